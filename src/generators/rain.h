@@ -1,0 +1,17 @@
+// Daily precipitation: occurrence (two-state chain) and amount.
+#ifndef VORK_GENERATORS_RAIN_H_
+#define VORK_GENERATORS_RAIN_H_
+
+#include <cstdint>
+
+namespace vork {
+
+// known_wet = 0: draw occurrence then amount; otherwise the amount only.
+// Writes DAY_RAIN, WET_DRY_STATE and, skewed normal, RAIN_CARRY_UNIFORM.
+void WRWD(int32_t known_wet);
+// Skewed-normal amount from the standard normal deviate Z, floored at 0.01.
+float WRAIN(float R6, float Z, float SD, float SK, float MEAN);
+
+}  // namespace vork
+
+#endif  // VORK_GENERATORS_RAIN_H_
