@@ -6,8 +6,8 @@
 namespace vork {
 
 // The whole step, in its fixed order; starts a report page (APAGE 1) and ends
-// with the table of average monthly input values. Throws RunError for an
-// OBSERVED_CODE with a digit 6 to 9.
+// with the table of average monthly input values. A digit 6 to 9 of
+// OBSERVED_CODE (refused by the site reader) names no variable and is skipped.
 void PrepareParameters();
 
 }  // namespace vork
