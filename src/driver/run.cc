@@ -1,0 +1,123 @@
+// The driver: start-up, the station loop and the end of the run.
+#include "driver/run.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "common/calendar.h"
+#include "common/errors.h"
+#include "common/fpu.h"
+#include "common/layout.h"
+#include "common/parm.h"
+#include "common/units.h"
+#include "driver/lists.h"
+#include "driver/page_header.h"
+#include "driver/site.h"
+#include "driver/station_name.h"
+#include "driver/statistics.h"
+#include "generators/random.h"
+#include "generators/wind_params.h"
+#include "params/prepare.h"
+#include "simulation/simulate.h"
+#include "simulation/summary.h"
+
+namespace vork {
+
+namespace {
+
+void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
+  static const Layout kEcho(R"L((1X,A5,4X,A20))L");
+  static const Layout kErrRecord(R"L((A80))L");
+  Write(kConsoleUnit, kEcho, {"ASTN", STATION_NAME});
+  CheckStationName(STATION_NAME);
+  RightJustify(STATION_NAME);
+  OpenOutput(KW(1), std::string(STATION_NAME.view()) + ".OUT");
+  OpenOutput(KW(2), std::string(STATION_NAME.view()) + ".DLY");
+  OpenOutput(KW(3), std::string(STATION_NAME.view()) + ".ERR");
+  ATIMER(0);
+  SetStationDefaults();
+  AINIX();
+
+  LookupSite(ISIT);
+  ReadSiteTitles();
+  APAGE(0);
+  Write(KW(3), kErrRecord, {STATION_NAME});
+  ReadSiteControl();
+  WriteGeneralInformation();
+  ReadSiteParameters();
+
+  LookupWpm1(IWP1);
+  ReadWpm1File();
+  WriteSiteBlock();
+  LookupWind(IWND);
+  OpenWindFile();
+  SetLatitudeTerms();
+
+  PrepareParameters();
+  PrepareWind();
+  SetUpSeeds();
+  AINLZ();
+
+  ADAJ(NC, BEGIN_DAY_OF_YEAR, IMO, IDA, LEAP_SHORTFALL);
+  CUR_DAY_OF_YEAR = BEGIN_DAY_OF_YEAR;
+  CUR_MONTH = 1;
+  AXMON(CUR_DAY_OF_YEAR, CUR_MONTH);
+  STAT_MONTH = CUR_MONTH;
+  DAY_TAVG = 0.5f * (OBMX(CUR_MONTH) + OBMN(CUR_MONTH));
+  SURFACE_TEMP = DAY_TAVG;
+  BSIM();
+  WriteSummary();
+}
+
+void Run() {
+  for (int32_t k = 1; k <= 9; ++k) KR(k) = 10 + k;
+  for (int32_t k = 1; k <= 3; ++k) KW(k) = 30 + k;
+  OpenInput(KR(3), "VORKRUN.DAT");
+  OpenInput(KR(5), "VORKFILE.DAT");
+  OpenListFiles();
+  // Kept across lines: an empty free-form value leaves the previous one.
+  int32_t ISIT = 0;
+  int32_t IWP1 = 0;
+  int32_t IWND = 0;
+  for (;;) {
+    ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND});
+    if (ISIT == 0) break;
+    RunStation(ISIT, IWP1, IWND);
+  }
+  CloseUnit(KR(1));
+  CloseUnit(KR(2));
+  CloseUnit(KW(1));
+  CloseUnit(KW(2));
+  CloseUnit(KW(3));
+  CloseAllUnits();
+}
+
+void ReportFailure(const char* message) {
+  std::fflush(stdout);  // console lines before the error line
+  std::fprintf(stderr, "%s\n", message);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int RunMain() {
+  EnableFlushToZero();
+  try {
+    Run();
+    return 0;
+  } catch (const RunError& e) {
+    ReportFailure(e.what());
+  } catch (const std::exception& e) {
+    ReportFailure(e.what());
+  }
+  // Earlier stations' output is still buffered: it must reach the disk.
+  try {
+    CloseAllUnits();
+  } catch (const RunError& e) {
+    ReportFailure(e.what());
+  }
+  return 1;
+}
+
+}  // namespace vork
