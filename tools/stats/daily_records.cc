@@ -1,0 +1,100 @@
+// Shared parts of the two readers: dates, lines, the file and the check of
+// the record's order.
+#include "daily_records.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace vork::stats {
+
+int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
+  // Civil-from-days inverted: counts from 1 March so February comes last.
+  const int32_t y = month <= 2 ? year - 1 : year;
+  const int32_t era = (y >= 0 ? y : y - 399) / 400;
+  const int32_t yoe = y - era * 400;
+  const int32_t mp = (month + 9) % 12;
+  const int32_t doy = (153 * mp + 2) / 5 + day - 1;
+  const int32_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int32_t MonthLength(int32_t year, int32_t month) {
+  static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+std::string DateText(const DailyRecord& r) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(r.year),
+                static_cast<int>(r.month), static_cast<int>(r.day));
+  return buf;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+namespace {
+
+// Drops records that do not move forward in time and names the gaps, so
+// that the statistics never pair two days that are not consecutive.
+void CheckOrder(ReadResult* result) {
+  std::vector<DailyRecord> kept;
+  kept.reserve(result->records.size());
+  for (const DailyRecord& r : result->records) {
+    if (!kept.empty()) {
+      const DailyRecord& last = kept.back();
+      const int32_t step = DayNumber(r.year, r.month, r.day) -
+                           DayNumber(last.year, last.month, last.day);
+      if (step <= 0) {
+        result->notes.push_back("line " + std::to_string(r.line) + ": date " + DateText(r) +
+                                " does not follow " + DateText(last) + "; line skipped");
+        continue;
+      }
+      if (step > 1) {
+        result->notes.push_back("gap in the record: " + std::to_string(step - 1) +
+                                " day(s) missing between " + DateText(last) + " and " +
+                                DateText(r));
+      }
+    }
+    kept.push_back(r);
+  }
+  result->records.swap(kept);
+}
+
+}  // namespace
+
+bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *err = "cannot open input file " + path;
+    return false;
+  }
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  const std::string text = buf.str();
+  const std::string_view first = text.substr(0, text.find('\n'));
+  const bool csv = first.find(',') != std::string_view::npos;
+  const bool ok = csv ? ReadCsvRecords(text, path, result, err)
+                      : ReadObservedRecords(text, path, result, err);
+  if (!ok) return false;
+  CheckOrder(result);
+  if (result->records.empty()) {
+    *err = "no usable daily record in " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vork::stats

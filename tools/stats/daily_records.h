@@ -1,0 +1,66 @@
+// Observed daily records as vork-stats reads them: the program's own
+// observed daily layout or a CSV file with a header naming its columns.
+#ifndef VORK_TOOLS_STATS_DAILY_RECORDS_H_
+#define VORK_TOOLS_STATS_DAILY_RECORDS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vork::stats {
+
+// The variables a day may carry. Humidity comes either as a fraction or as
+// a dew point; each is kept apart so that they are never averaged together.
+enum Var : int32_t {
+  kRad,        // solar radiation, as given (MJ/m2 or langleys)
+  kTmax,       // deg C
+  kTmin,       // deg C
+  kRain,       // mm
+  kRh,         // relative humidity, fraction
+  kDewPoint,   // deg C
+  kWindSpeed,  // m/s
+  kWindDir,    // degrees clockwise from north
+  kVarCount
+};
+
+struct DailyRecord {
+  int32_t year = 0, month = 0, day = 0;
+  int32_t line = 0;  // line of the input file, for messages
+  float value[kVarCount] = {};
+  bool have[kVarCount] = {};
+};
+
+// What a reader found besides the records: which variables the input can
+// carry at all, and the lines it could not use.
+struct ReadResult {
+  std::vector<DailyRecord> records;
+  bool column[kVarCount] = {};
+  std::vector<std::string> notes;  // one line each, for standard error
+};
+
+// Days since 1 January 1970 of a proleptic Gregorian date.
+int32_t DayNumber(int32_t year, int32_t month, int32_t day);
+// 28, 29, 30 or 31.
+int32_t MonthLength(int32_t year, int32_t month);
+// "2012-01-31".
+std::string DateText(const DailyRecord& r);
+
+// Reads the whole input file: CSV when its first line holds a comma,
+// otherwise the observed daily layout. Lines that cannot be used are
+// skipped and named in the notes. Returns false with *err set when the file
+// cannot be read at all or yields no record.
+bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err);
+
+// The two forms, on the file's text. `name` is used in messages.
+bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* result,
+                    std::string* err);
+bool ReadObservedRecords(std::string_view text, std::string_view name, ReadResult* result,
+                         std::string* err);
+
+// Splits text into lines without their LF or CR LF endings.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+}  // namespace vork::stats
+
+#endif  // VORK_TOOLS_STATS_DAILY_RECORDS_H_

@@ -1,0 +1,106 @@
+// vork-stats: turns observed daily weather into the monthly statistics file
+// and the monthly wind file of a station.
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "daily_records.h"
+#include "monthly_stats.h"
+#include "stats_files.h"
+
+namespace {
+
+using namespace vork::stats;
+
+// Lines listed before the rest are only counted.
+constexpr size_t kMaxNotes = 40;
+
+void Usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: vork-stats [--wet-threshold MM] INPUT STATS_FILE WIND_FILE\n"
+               "\n"
+               "Reads observed daily weather from INPUT, either in the observed daily\n"
+               "layout (2X,3I4,7F6.0) or as CSV with a header line naming the columns\n"
+               "(date, precipitation|prcp|rain, temp_max|tmax, temp_min|tmin, and optionally\n"
+               "wind, wind_dir, radiation|solar, humidity|rh, dew_point|dewpoint), and writes\n"
+               "the station's monthly statistics file STATS_FILE and monthly wind file\n"
+               "WIND_FILE.\n"
+               "\n"
+               "  --wet-threshold MM  a day is wet when its precipitation is at least MM\n"
+               "                      (default %.2f)\n"
+               "  --help              show this text\n",
+               static_cast<double>(kDefaultWetThreshold));
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vork-stats: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  float threshold = kDefaultWetThreshold;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
+    }
+    if (arg == "--wet-threshold") {
+      if (i + 1 >= argc) {
+        Usage(stderr);
+        return 2;
+      }
+      const std::string v = argv[++i];
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), threshold);
+      if (ec != std::errc() || p != v.data() + v.size() || !(threshold > 0.0f) ||
+          threshold > 100.0f) {
+        return Fail("--wet-threshold needs a precipitation above 0 and at most 100 mm, not " +
+                    v);
+      }
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "vork-stats: unknown option %s\n", arg.c_str());
+      Usage(stderr);
+      return 2;
+    }
+    files.push_back(arg);
+  }
+  if (files.size() != 3) {
+    Usage(stderr);
+    return 2;
+  }
+
+  ReadResult input;
+  std::string err;
+  if (!ReadDailyFile(files[0], &input, &err)) return Fail(err);
+  MonthlyStats st;
+  std::vector<std::string> notes = input.notes;
+  if (!ComputeMonthlyStats(input, threshold, &st, &notes, &err)) return Fail(err);
+  std::string stats_text, wind_text;
+  if (!FormatStatsFile(st, files[0], &stats_text, &err) ||
+      !FormatWindFile(st, files[0], &wind_text, &err)) {
+    return Fail(err + "; nothing written");
+  }
+  for (size_t i = 0; i < notes.size() && i < kMaxNotes; ++i) {
+    std::fprintf(stderr, "vork-stats: %s\n", notes[i].c_str());
+  }
+  if (notes.size() > kMaxNotes) {
+    std::fprintf(stderr, "vork-stats: ... and %zu more notes\n", notes.size() - kMaxNotes);
+  }
+  if (!WriteFile(files[1], stats_text)) return Fail("cannot write " + files[1]);
+  if (!WriteFile(files[2], wind_text)) return Fail("cannot write " + files[2]);
+  return 0;
+}

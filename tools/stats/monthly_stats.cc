@@ -1,0 +1,209 @@
+// Monthly statistics of observed daily records. Sums are kept in double:
+// these are sample statistics of a record, and the skew formula subtracts
+// large nearly equal terms that single precision would ruin.
+#include "monthly_stats.h"
+
+#include <cmath>
+
+namespace vork::stats {
+namespace {
+
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",
+                                     "May",     "June",     "July",      "August",
+                                     "September", "October", "November", "December"};
+
+// Mean month lengths: February over the leap-year cycle of the calendar.
+const double kMeanMonthLength[12] = {31, 28.25, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+struct Moments {
+  double n = 0, s = 0, s2 = 0, s3 = 0;
+  void Add(double x) {
+    n += 1;
+    s += x;
+    s2 += x * x;
+    s3 += x * x * x;
+  }
+  double Mean() const { return s / n; }
+  // Sample standard deviation, as the program's summary forms it.
+  double StDev() const {
+    const double v = (s2 - s * s / n) / (n - 1.0);
+    return v > 0 ? std::sqrt(v) : 0.0;
+  }
+  // (n^2 S3 - 3n S1 S2 + 2 S1^3) / (n (n-1) (n-2) s^3).
+  double Skew() const {
+    const double sd = StDev();
+    if (sd <= 0) return 0.0;
+    return (n * n * s3 - 3.0 * n * s * s2 + 2.0 * s * s * s) /
+           (n * (n - 1.0) * (n - 2.0) * sd * sd * sd);
+  }
+};
+
+struct MonthSums {
+  Moments tmax, tmin, wet_rain, rad, rh, dew, wind;
+  double rain_days = 0, rain_total = 0, wet = 0;
+  double after_dry = 0, dry_to_wet = 0, after_wet = 0, wet_to_wet = 0;
+  double dir_days = 0, dir_count[16] = {};
+};
+
+std::string MonthName(int32_t m) { return kMonthNames[m - 1]; }
+
+}  // namespace
+
+bool ComputeMonthlyStats(const ReadResult& input, float threshold, MonthlyStats* st,
+                         std::vector<std::string>* notes, std::string* err) {
+  MonthSums sums[13];
+  const std::vector<DailyRecord>& recs = input.records;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const DailyRecord& r = recs[i];
+    MonthSums& ms = sums[r.month];
+    if (r.have[kTmax]) ms.tmax.Add(r.value[kTmax]);
+    if (r.have[kTmin]) ms.tmin.Add(r.value[kTmin]);
+    if (r.have[kRad]) ms.rad.Add(r.value[kRad]);
+    if (r.have[kRh]) ms.rh.Add(r.value[kRh]);
+    if (r.have[kDewPoint]) ms.dew.Add(r.value[kDewPoint]);
+    if (r.have[kWindSpeed]) ms.wind.Add(r.value[kWindSpeed]);
+    if (r.have[kWindDir]) {
+      // Sector 1 is centred on north, the sixteen sectors clockwise.
+      const int32_t sector = static_cast<int32_t>(std::floor((r.value[kWindDir] + 11.25) / 22.5)) % 16;
+      ms.dir_count[sector] += 1;
+      ms.dir_days += 1;
+    }
+    if (!r.have[kRain]) continue;
+    const bool wet = r.value[kRain] >= threshold;
+    ms.rain_days += 1;
+    ms.rain_total += r.value[kRain];
+    if (wet) {
+      ms.wet += 1;
+      ms.wet_rain.Add(r.value[kRain]);
+    }
+    // A transition needs the day before, with its precipitation.
+    if (i == 0) continue;
+    const DailyRecord& p = recs[i - 1];
+    if (!p.have[kRain] ||
+        DayNumber(p.year, p.month, p.day) + 1 != DayNumber(r.year, r.month, r.day)) {
+      continue;
+    }
+    if (p.value[kRain] >= threshold) {
+      ms.after_wet += 1;
+      ms.wet_to_wet += wet ? 1 : 0;
+    } else {
+      ms.after_dry += 1;
+      ms.dry_to_wet += wet ? 1 : 0;
+    }
+  }
+
+  st->threshold = threshold;
+  st->first = recs.front();
+  st->last = recs.back();
+  st->days = static_cast<int32_t>(recs.size());
+  st->half_hour.Fill(0.0f);
+
+  bool all_dew = input.column[kDewPoint] && !input.column[kRh];
+  bool all_dir = input.column[kWindDir];
+  for (int32_t m = 1; m <= 12; ++m) {
+    const MonthSums& ms = sums[m];
+    const std::string month = MonthName(m);
+    if (ms.tmax.n < 2 || ms.tmin.n < 2 || ms.rain_days < 1) {
+      *err = month + " has too few days with temperatures and precipitation: the program "
+             "cannot estimate them";
+      return false;
+    }
+    st->tmax_mean(m) = static_cast<float>(ms.tmax.Mean());
+    st->tmin_mean(m) = static_cast<float>(ms.tmin.Mean());
+    st->tmax_sd(m) = static_cast<float>(ms.tmax.StDev());
+    st->tmin_sd(m) = static_cast<float>(ms.tmin.StDev());
+
+    const double length = kMeanMonthLength[m - 1];
+    st->rain(m) = static_cast<float>(ms.rain_total / ms.rain_days * length);
+    st->wet_days(m) = static_cast<float>(ms.wet / ms.rain_days * length);
+    if (ms.wet < 3) {
+      st->rain_sd(m) = st->rain_skew(m) = 0.0f;
+      notes->push_back(month + ": only " + std::to_string(static_cast<int32_t>(ms.wet)) +
+                       " wet day(s): standard deviation and skew of precipitation written "
+                       "as 0");
+    } else {
+      st->rain_sd(m) = static_cast<float>(ms.wet_rain.StDev());
+      st->rain_skew(m) = static_cast<float>(ms.wet_rain.Skew());
+      if (st->rain_sd(m) <= 0.0f || st->rain_skew(m) <= 0.0f) {
+        notes->push_back(month + ": standard deviation or skew of precipitation not "
+                         "positive; the program will use the exponential distribution for "
+                         "every month");
+      }
+    }
+    if (ms.after_dry > 0) {
+      st->p_wet_dry(m) = static_cast<float>(ms.dry_to_wet / ms.after_dry);
+    } else {
+      st->p_wet_dry(m) = 0.0f;
+      notes->push_back(month + ": no dry day followed by another day: P(W|D) written as 0");
+    }
+    if (ms.after_wet > 0) {
+      st->p_wet_wet(m) = static_cast<float>(ms.wet_to_wet / ms.after_wet);
+    } else {
+      st->p_wet_wet(m) = 0.0f;
+      notes->push_back(month + ": no wet day followed by another day: P(W|W) written as 0");
+    }
+
+    st->rad(m) = ms.rad.n > 0 ? static_cast<float>(ms.rad.Mean()) : 0.0f;
+    st->wind(m) = ms.wind.n > 0 ? static_cast<float>(ms.wind.Mean()) : 0.0f;
+    if (input.column[kRad] && ms.rad.n == 0) {
+      notes->push_back(month + ": no radiation data: written as 0 (estimated by the program)");
+    }
+    if (input.column[kWindSpeed] && ms.wind.n == 0) {
+      notes->push_back(month + ": no wind speed data: written as 0");
+    }
+    if (ms.rh.n > 0) {
+      st->humidity(m) = static_cast<float>(ms.rh.Mean());
+    } else if (ms.dew.n > 0) {
+      st->humidity(m) = static_cast<float>(ms.dew.Mean());
+    } else {
+      st->humidity(m) = 0.0f;
+    }
+    if (ms.rh.n > 0 || ms.dew.n == 0) all_dew = false;
+    if (ms.dir_days == 0) all_dir = false;
+    for (int32_t j = 1; j <= 16; ++j) {
+      st->dir(m, j) = ms.dir_days > 0 ? static_cast<float>(100.0 * ms.dir_count[j - 1] /
+                                                           ms.dir_days)
+                                      : 0.0f;
+    }
+  }
+
+  // Fractions and dew points share one row; the program tells them apart
+  // only by a month above 1, so a row it would misread is written missing.
+  const bool any_rh = input.column[kRh];
+  if (any_rh) {
+    for (int32_t m = 1; m <= 12; ++m) {
+      if (sums[m].rh.n == 0) {
+        st->humidity(m) = 0.0f;
+        notes->push_back(MonthName(m) + ": no humidity data: written as 0 (estimated by the "
+                         "program)");
+      }
+    }
+  } else if (input.column[kDewPoint]) {
+    float top = -1000.0f;
+    for (int32_t m = 1; m <= 12; ++m) top = std::fmax(top, st->humidity(m));
+    if (all_dew && top > 1.0f) {
+      st->dew_points = true;
+    } else {
+      st->humidity.Fill(0.0f);
+      notes->push_back(std::string(all_dew ? "no monthly mean dew point above 1 deg C"
+                                           : "dew points missing in some month") +
+                       ": the humidity row is written as 0 (estimated by the program)");
+    }
+  }
+  st->have_dir = all_dir;
+  if (input.column[kWindDir] && !all_dir) {
+    st->dir.Fill(0.0f);
+    notes->push_back("wind directions missing in some month: direction rows written as 0");
+  }
+  if (all_dir) {
+    for (int32_t j = 1; j <= 16; ++j) {
+      if (st->dir(1, j) <= 0.0f) {
+        notes->push_back("direction sector " + std::to_string(j) + " has no January day: "
+                         "the program takes the whole sector row as missing (1 in every month)");
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace vork::stats

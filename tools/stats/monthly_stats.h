@@ -1,0 +1,51 @@
+// Monthly climate statistics of observed daily records, in the rows of the
+// monthly statistics file and of the monthly wind file.
+#ifndef VORK_TOOLS_STATS_MONTHLY_STATS_H_
+#define VORK_TOOLS_STATS_MONTHLY_STATS_H_
+
+#include <string>
+#include <vector>
+
+#include "common/array.h"
+#include "daily_records.h"
+
+namespace vork::stats {
+
+using Month12 = Array1<float, 12>;  // index 1 = January
+
+// A month that has no data for a row holds 0 there: the program takes 0 as
+// missing and estimates the row where it can.
+struct MonthlyStats {
+  Month12 tmax_mean, tmin_mean, tmax_sd, tmin_sd;
+  Month12 rain;        // mean monthly precipitation, mm
+  Month12 rain_sd;     // sample standard deviation of wet-day amounts, mm
+  Month12 rain_skew;   // sample skew coefficient of wet-day amounts
+  Month12 p_wet_dry;   // P(wet | previous day dry)
+  Month12 p_wet_wet;   // P(wet | previous day wet)
+  Month12 wet_days;    // mean number of wet days
+  Month12 half_hour;   // no half-hour data: always 0
+  Month12 rad;
+  Month12 humidity;    // fractions, or dew points when dew_points
+  bool dew_points = false;
+  Month12 wind;
+  Array2<float, 12, 16> dir;  // percent of days from each of 16 sectors
+  bool have_dir = false;
+  float threshold = 0.0f;
+  DailyRecord first, last;
+  int32_t days = 0;
+};
+
+// The default wet-day threshold, mm.
+constexpr float kDefaultWetThreshold = 0.5f;
+
+// Computes every row from the records (in date order, as the reader leaves
+// them); a day is wet when its precipitation is at least `threshold`.
+// What could not be computed goes to *notes. Returns false with *err set
+// when a month lacks what the program cannot estimate (temperatures,
+// precipitation).
+bool ComputeMonthlyStats(const ReadResult& input, float threshold, MonthlyStats* stats,
+                         std::vector<std::string>* notes, std::string* err);
+
+}  // namespace vork::stats
+
+#endif  // VORK_TOOLS_STATS_MONTHLY_STATS_H_

@@ -1,0 +1,122 @@
+#include "stats_files.h"
+
+#include "common/layout.h"
+
+namespace vork::stats {
+namespace {
+
+// The row layout of both files, with the label the reader ignores.
+const Layout& RowLayout() {
+  static const Layout layout(R"L((12F6.2,4X,A4))L");
+  return layout;
+}
+
+// Probabilities keep a third decimal in the same six columns: the reader
+// takes the decimal point where it stands, and 0.055 written as 0.06 would
+// add a tenth to the wet days of a dry month.
+const Layout& ProbabilityRowLayout() {
+  static const Layout layout(R"L((12F6.3,4X,A4))L");
+  return layout;
+}
+
+const Layout& SourceHeader() {
+  static const Layout layout(R"L((1X,"MONTHLY STATISTICS OF ",A))L");
+  return layout;
+}
+
+const Layout& PeriodHeader() {
+  static const Layout layout(
+      R"L((1X,"PERIOD ",A," TO ",A,I7," DAYS; WET DAY: PRCP >=",F6.2," MM"))L");
+  return layout;
+}
+
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",
+                                     "May",     "June",     "July",      "August",
+                                     "September", "October", "November", "December"};
+
+// The base name of a path: headers should not carry directories.
+std::string_view BaseName(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Writes one row; refuses a value that would come out as asterisks.
+bool Row(const float* values, std::string_view label, std::string_view what,
+         std::string* out, std::string* err, const Layout& layout = RowLayout()) {
+  std::string row;
+  if (!layout.Write({Out(values, 12), label}, &row)) {
+    *err = "cannot write the " + std::string(what) + " row";
+    return false;
+  }
+  for (int32_t m = 0; m < 12; ++m) {
+    if (row.compare(6 * m, 6, "******") == 0) {
+      *err = std::string(what) + " of " + kMonthNames[m] + " (" + std::to_string(values[m]) +
+             ") does not fit the six columns of its field (-99.99 to 999.99)";
+      return false;
+    }
+  }
+  out->append(row);
+  return true;
+}
+
+bool Headers(const MonthlyStats& st, std::string_view source, std::string* out) {
+  const std::string first = DateText(st.first), last = DateText(st.last);
+  return SourceHeader().Write({BaseName(source)}, out) &&
+         PeriodHeader().Write(
+             {std::string_view(first), std::string_view(last), st.days, st.threshold}, out);
+}
+
+}  // namespace
+
+bool FormatStatsFile(const MonthlyStats& st, std::string_view source, std::string* out,
+                     std::string* err) {
+  if (!Headers(st, source, out)) {
+    *err = "cannot write the header records";
+    return false;
+  }
+  const struct {
+    const Month12* row;
+    const char* label;
+    const char* what;
+    const Layout& layout = RowLayout();
+  } rows[] = {
+      {&st.tmax_mean, " TMX", "mean maximum temperature"},
+      {&st.tmin_mean, " TMN", "mean minimum temperature"},
+      {&st.tmax_sd, "SDMX", "standard deviation of maximum temperature"},
+      {&st.tmin_sd, "SDMN", "standard deviation of minimum temperature"},
+      {&st.rain, "PRCP", "mean monthly precipitation"},
+      {&st.rain_sd, "SDRF", "standard deviation of daily precipitation"},
+      {&st.rain_skew, "SKRF", "skew coefficient of daily precipitation"},
+      {&st.p_wet_dry, "PW/D", "P(W|D)", ProbabilityRowLayout()},
+      {&st.p_wet_wet, "PW/W", "P(W|W)", ProbabilityRowLayout()},
+      {&st.wet_days, "DAYP", "mean number of wet days"},
+      {&st.half_hour, "P5MX", "half-hour precipitation"},
+      {&st.rad, " RAD", "mean solar radiation"},
+      {&st.humidity, st.dew_points ? " TDP" : "RHUM", "mean humidity"},
+      {&st.wind, "WSPD", "mean wind speed"},
+  };
+  for (const auto& r : rows) {
+    if (!Row(r.row->v, r.label, r.what, out, err, r.layout)) return false;
+  }
+  return true;
+}
+
+bool FormatWindFile(const MonthlyStats& st, std::string_view source, std::string* out,
+                    std::string* err) {
+  static const char* const kSectors[16] = {"   N", " NNE", "  NE", " ENE", "   E", " ESE",
+                                           "  SE", " SSE", "   S", " SSW", "  SW", " WSW",
+                                           "   W", " WNW", "  NW", " NNW"};
+  if (!Headers(st, source, out)) {
+    *err = "cannot write the header records";
+    return false;
+  }
+  if (!Row(st.wind.v, "WSPD", "mean wind speed", out, err)) return false;
+  for (int32_t j = 1; j <= 16; ++j) {
+    float freq[12];
+    for (int32_t m = 1; m <= 12; ++m) freq[m - 1] = st.have_dir ? st.dir(m, j) : 0.0f;
+    if (!Row(freq, kSectors[j - 1], "wind direction frequency", out, err)) return false;
+  }
+  return true;
+}
+
+}  // namespace vork::stats
