@@ -128,6 +128,7 @@ class Layout {
   std::string text_;
   std::vector<LayoutItem>* items_;  // owned; flat list, repeats expanded
   int32_t reversion_ = 0;            // item index where a long list resumes
+  bool reversion_has_data_ = false;  // a data item lies at or after reversion_
 };
 
 // Free-form (list-directed) read of the variables of the list.

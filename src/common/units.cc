@@ -1,0 +1,262 @@
+// The unit table: input files held whole in memory, output files buffered.
+#include "common/units.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/errors.h"
+
+namespace vork {
+
+namespace {
+
+constexpr int32_t kMaxUnit = 99;
+// Standard input, for the one console read.
+constexpr int32_t kConsoleInputUnit = 5;
+// Output reaches the file in chunks of about this size.
+constexpr size_t kFlushSize = 1 << 16;
+
+struct Unit : RecordSource {
+  enum Mode { kClosed, kInput, kOutput, kConsole, kConsoleIn } mode = kClosed;
+  std::string name;  // trimmed
+  // Input: the whole file, the offset of the next record, records read.
+  std::string data;
+  size_t next = 0;
+  int32_t record = 0;
+  // Output: the file and what is not yet written to it.
+  std::FILE* file = nullptr;
+  std::string buffer;
+  bool failed = false;
+
+  bool NextRecord(std::string_view* rec) override {
+    if (mode == kConsoleIn) return NextConsoleLine(rec);
+    if (next >= data.size()) return false;
+    const char* base = data.data() + next;
+    size_t left = data.size() - next;
+    const void* lf = std::memchr(base, '\n', left);
+    size_t len = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : left;
+    next += lf ? len + 1 : len;
+    if (lf && len > 0 && base[len - 1] == '\r') --len;
+    *rec = std::string_view(base, len);
+    ++record;
+    return true;
+  }
+  int32_t RecordNumber() const override { return record; }
+
+  // Standard input is read a line at a time, when a read asks for it.
+  bool NextConsoleLine(std::string_view* rec) {
+    data.clear();
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n') data.push_back(static_cast<char>(c));
+    if (c == EOF && data.empty()) return false;
+    if (!data.empty() && data.back() == '\r') data.pop_back();
+    *rec = data;
+    ++record;
+    return true;
+  }
+};
+
+Unit& Table(int32_t unit) {
+  static Unit table[kMaxUnit + 1];
+  static bool console_ready = [] {
+    table[kConsoleUnit].mode = Unit::kConsole;
+    table[kConsoleUnit].name = "stdout";
+    table[kConsoleInputUnit].mode = Unit::kConsoleIn;
+    table[kConsoleInputUnit].name = "stdin";
+    return true;
+  }();
+  (void)console_ready;
+  return table[unit];
+}
+
+bool ValidUnit(int32_t unit) { return unit >= 1 && unit <= kMaxUnit; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+[[noreturn]] void Fail(const char* what, int32_t unit, std::string_view name,
+                       const std::string& detail = "") {
+  std::string m = std::string(what) + ", unit " + std::to_string(unit) + ", file " + std::string(name);
+  if (!detail.empty()) m += " (" + detail + ")";
+  throw RunError(m);
+}
+
+Unit& Connected(int32_t unit, bool input) {
+  if (ValidUnit(unit)) {
+    Unit& u = Table(unit);
+    if (input ? (u.mode == Unit::kInput || u.mode == Unit::kConsoleIn)
+              : (u.mode == Unit::kOutput || u.mode == Unit::kConsole)) {
+      return u;
+    }
+  }
+  throw RunError(std::string(input ? "read on a unit not open for input" : "write on a unit not open for output") +
+                 ", unit " + std::to_string(unit));
+}
+
+// Writes out the buffered output; false on a failed write.
+bool Drain(Unit& u) {
+  if (u.buffer.empty() || u.failed) {
+    u.buffer.clear();
+    return !u.failed;
+  }
+  if (std::fwrite(u.buffer.data(), 1, u.buffer.size(), u.file) != u.buffer.size()) u.failed = true;
+  u.buffer.clear();
+  return !u.failed;
+}
+
+void Disconnect(Unit& u) {
+  u.mode = Unit::kClosed;
+  u.name.clear();
+  u.data.clear();
+  u.data.shrink_to_fit();
+  u.next = 0;
+  u.record = 0;
+  u.file = nullptr;
+  u.buffer.clear();
+  u.failed = false;
+}
+
+}  // namespace
+
+void OpenInput(int32_t unit, std::string_view name) {
+  name = Trim(name);
+  if (!ValidUnit(unit)) Fail("file not found", unit, name);
+  CloseUnit(unit);
+  Unit& u = Table(unit);
+  std::string path(name);
+  // Open read-only: a missing file must not be created.
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) Fail("file not found", unit, name);
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    Fail("file not found", unit, name);
+  }
+  std::string data;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  char chunk[1 << 16];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, n);
+  bool bad = std::ferror(f) != 0;
+  std::fclose(f);
+  if (bad) Fail("file not found", unit, name);
+  u.mode = Unit::kInput;
+  u.name = path;
+  u.data = std::move(data);
+}
+
+void OpenOutput(int32_t unit, std::string_view name) {
+  name = Trim(name);
+  if (!ValidUnit(unit)) Fail("open failure", unit, name);
+  CloseUnit(unit);
+  Unit& u = Table(unit);
+  std::string path(name);
+  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  if (!f) Fail("open failure", unit, name);
+  u.mode = Unit::kOutput;
+  u.name = path;
+  u.file = f;
+  u.buffer.reserve(kFlushSize + 4096);
+}
+
+void RewindUnit(int32_t unit) {
+  if (!ValidUnit(unit)) return;
+  Unit& u = Table(unit);
+  if (u.mode == Unit::kInput) {
+    u.next = 0;
+    u.record = 0;
+  } else if (u.mode == Unit::kOutput) {
+    // Written from its start again, as a fresh connection would be.
+    bool ok = Drain(u) && std::fflush(u.file) == 0;
+    if (!ok || std::fseek(u.file, 0, SEEK_SET) != 0) Fail("write error", unit, u.name);
+  }
+}
+
+void CloseUnit(int32_t unit) {
+  if (!ValidUnit(unit)) return;
+  Unit& u = Table(unit);
+  if (u.mode == Unit::kConsole || u.mode == Unit::kConsoleIn) {
+    std::fflush(stdout);
+    return;
+  }
+  if (u.mode != Unit::kOutput) {
+    Disconnect(u);
+    return;
+  }
+  bool ok = Drain(u);
+  if (std::fclose(u.file) != 0) ok = false;
+  std::string name = u.name;
+  Disconnect(u);
+  if (!ok) Fail("write error", unit, name);
+}
+
+void CloseAllUnits() {
+  std::string first;
+  for (int32_t unit = 1; unit <= kMaxUnit; ++unit) {
+    try {
+      CloseUnit(unit);
+    } catch (const RunError& e) {
+      if (first.empty()) first = e.what();
+    }
+  }
+  if (!first.empty()) throw RunError(first);
+}
+
+std::string_view UnitFileName(int32_t unit) {
+  if (!ValidUnit(unit)) return {};
+  Unit& u = Table(unit);
+  return u.mode == Unit::kInput || u.mode == Unit::kOutput ? std::string_view(u.name)
+                                                           : std::string_view();
+}
+
+void Write(int32_t unit, const Layout& layout, std::initializer_list<Out> values) {
+  Unit& u = Connected(unit, false);
+  if (u.mode == Unit::kConsole) {
+    // The console takes plain line feeds.
+    static std::string line;
+    line.clear();
+    bool ok = layout.Write(values, &line);
+    size_t j = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
+      line[j++] = line[i];
+    }
+    std::fwrite(line.data(), 1, j, stdout);
+    std::fflush(stdout);
+    if (!ok) Fail("output conversion error", unit, u.name);
+    return;
+  }
+  bool ok = layout.Write(values, &u.buffer);
+  if (!ok) Fail("output conversion error", unit, u.name);
+  if (u.buffer.size() >= kFlushSize && !Drain(u)) Fail("write error", unit, u.name);
+}
+
+void Read(int32_t unit, const Layout& layout, std::initializer_list<In> values) {
+  Unit& u = Connected(unit, true);
+  ReadError err;
+  if (layout.Read(&u, values, &err)) return;
+  Fail(err.kind == ReadError::kEndOfFile ? "end-of-file during read" : "input conversion error", unit,
+       u.name, err.Detail());
+}
+
+bool TryRead(int32_t unit, const Layout& layout, std::initializer_list<In> values) {
+  Unit& u = Connected(unit, true);
+  ReadError err;
+  return layout.Read(&u, values, &err);
+}
+
+void ReadFreeForm(int32_t unit, std::initializer_list<In> values) {
+  Unit& u = Connected(unit, true);
+  ReadError err;
+  if (ReadFree(&u, values, &err)) return;
+  Fail(err.kind == ReadError::kEndOfFile ? "end-of-file during read" : "input conversion error", unit,
+       u.name, err.Detail());
+}
+
+}  // namespace vork
