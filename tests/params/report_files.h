@@ -1,0 +1,81 @@
+// Test helper: a fresh station state with the report (.OUT) and diagnostics
+// (.ERR) units connected to files in a temporary directory, read back as
+// lines once written.
+#ifndef VORK_TESTS_PARAMS_REPORT_FILES_H_
+#define VORK_TESTS_PARAMS_REPORT_FILES_H_
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/parm.h"
+#include "common/units.h"
+#include "generators/random.h"
+
+namespace vork {
+
+class ReportFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/vork_params_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    SetStationDefaults();
+    AINIX();
+    OpenOutput(KW(1), dir_ + "/T.OUT");
+    OpenOutput(KW(3), dir_ + "/T.ERR");
+  }
+  void TearDown() override {
+    CloseUnit(KW(1));
+    CloseUnit(KW(3));
+    std::remove((dir_ + "/T.OUT").c_str());
+    std::remove((dir_ + "/T.ERR").c_str());
+    std::remove((dir_ + "/T.SCRATCH").c_str());
+    rmdir(dir_.c_str());
+  }
+  // Everything written to the unit so far, one string per record without
+  // its CR LF. Call once per unit: the unit is then connected to a scratch
+  // file, so later writes and TearDown's close stay harmless.
+  std::vector<std::string> Lines(int32_t unit) {
+    CloseUnit(unit);
+    std::ifstream in(dir_ + (unit == KW(1) ? "/T.OUT" : "/T.ERR"), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string all = ss.str();
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < all.size()) {
+      size_t end = all.find("\r\n", start);
+      if (end == std::string::npos) {
+        ADD_FAILURE() << "record without CR LF: '" << all.substr(start) << "'";
+        break;
+      }
+      lines.push_back(all.substr(start, end - start));
+      start = end + 2;
+    }
+    // Keep the unit connected so TearDown and later writes stay valid.
+    OpenOutput(unit, dir_ + "/T.SCRATCH");
+    return lines;
+  }
+  std::vector<std::string> Out() { return Lines(KW(1)); }
+  std::vector<std::string> Err() { return Lines(KW(3)); }
+
+  std::string dir_;
+};
+
+// Columns first..last (one-based) of a record; short records read as blanks.
+inline std::string Columns(const std::string& line, int first, int last) {
+  std::string s = line.size() >= size_t(first) ? line.substr(first - 1, last - first + 1) : "";
+  s.resize(last - first + 1, ' ');
+  return s;
+}
+
+}  // namespace vork
+
+#endif  // VORK_TESTS_PARAMS_REPORT_FILES_H_
