@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/layout.h"
+#include "records.h"
+
+namespace vork {
+namespace {
+
+// The one field a single-item layout writes, without its CR LF.
+std::string Field(const char* layout, Out value) {
+  std::string s = Written(layout, {value});
+  EXPECT_GE(s.size(), 2u);
+  EXPECT_EQ("\r\n", s.substr(s.size() - 2)) << layout;
+  return s.substr(0, s.size() - 2);
+}
+
+TEST(LayoutWrite, Integers) {
+  struct {
+    const char* layout;
+    int32_t value;
+    const char* want;
+  } cases[] = {
+      {"(I4)", 12, "  12"},
+      {"(I4)", -123, "-123"},
+      {"(I4)", 0, "   0"},
+      {"(I4)", 12345, "****"},
+      {"(I4)", -1234, "****"},  // the sign needs a column too
+      {"(I12)", std::numeric_limits<int32_t>::min(), " -2147483648"},
+      {"(I12)", std::numeric_limits<int32_t>::max(), "  2147483647"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, Field(c.layout, c.value)) << c.layout << " " << c.value;
+}
+
+TEST(LayoutWrite, Reals) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct {
+    const char* layout;
+    float value;
+    const char* want;
+  } cases[] = {
+      {"(F6.2)", 1.5f, "  1.50"},
+      {"(F6.2)", 0.5f, "  0.50"},
+      {"(F6.0)", 12.0f, "   12."},
+      {"(F6.2)", 999.99f, "999.99"},
+      {"(F6.2)", 1000.0f, "******"},
+      {"(F6.2)", 999.996f, "******"},  // rounds up to 1000.00
+      {"(F6.2)", -99.99f, "-99.99"},
+      {"(F6.2)", -100.0f, "******"},
+      // Below one the zero before the point goes first when room is short.
+      {"(F4.2)", 0.5f, "0.50"},
+      {"(F3.2)", 0.5f, ".50"},
+      {"(F4.2)", -0.5f, "-.50"},
+      {"(F3.2)", -0.5f, "***"},
+      // Negative values keep their sign even when they round to zero.
+      {"(F5.0)", -0.4f, "  -0."},
+      {"(F6.2)", -0.001f, " -0.00"},
+      {"(F6.2)", -0.0f, " -0.00"},
+      {"(F6.2)", 0.0f, "  0.00"},
+      {"(F6.0)", 0.0f, "    0."},
+      // Halfway values go to the even digit, the others to the nearest
+      // output of their exact binary value.
+      {"(F6.2)", 0.125f, "  0.12"},
+      {"(F6.2)", 0.375f, "  0.38"},
+      {"(F6.2)", 2.675f, "  2.67"},   // 2.67499995...
+      {"(F9.2)", 1.005f, "     1.00"},  // 1.00499999...
+      {"(F9.2)", -12.345f, "   -12.35"},  // 12.3450002...
+      {"(F6.0)", 0.5f, "    0."},
+      {"(F6.0)", 1.5f, "    2."},
+      {"(F6.0)", 2.5f, "    2."},
+      {"(F6.1)", 0.25f, "   0.2"},
+      {"(F6.1)", 0.35f, "   0.3"},  // 0.34999999...
+      {"(F6.3)", 0.0005f, " 0.001"},  // 0.000500000023...
+      {"(F9.0)", 16777216.0f, "16777216."},
+      {"(F12.3)", 1e10f, "************"},
+      {"(F16.1)", 1e10f, "   10000000000.0"},
+      // Wider than the fast path: more than nine decimals, or huge.
+      {"(F14.10)", 1.5f, "  1.5000000000"},
+      {"(F14.10)", 0.1f, "  0.1000000015"},
+      {"(F43.1)", 3.0e38f, "  300000000549775575777803994281145270272.0"},
+      {"(F6.2)", std::nanf(""), "******"},
+      {"(F6.2)", inf, "******"},
+      {"(F6.2)", -inf, "******"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, Field(c.layout, c.value)) << c.layout << " " << c.value;
+}
+
+TEST(LayoutWrite, Texts) {
+  struct {
+    const char* layout;
+    const char* value;
+    const char* want;
+  } cases[] = {
+      {"(A4)", "ab", "  ab"},  // right-aligned
+      {"(A4)", "abcd", "abcd"},
+      {"(A4)", "abcdef", "abcd"},  // cut to its leftmost w
+      {"(A4)", "", "    "},
+      {"(A)", "ab  ", "ab  "},  // full length, trailing blanks kept
+      {"(A,\"|\")", "", "|"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, Field(c.layout, c.value)) << c.layout << " '" << c.value << "'";
+  EXPECT_EQ(" TMX    80", Written("(A,I6)", {Text<4>(" TMX"), 80}).substr(0, 10));
+}
+
+TEST(LayoutWrite, Positioning) {
+  struct {
+    const char* layout;
+    int32_t values;  // writes 1 or 1, 2
+    const char* want;
+  } cases[] = {
+      {"(I4,8X)", 1, "   1\r\n"},  // a trailing skip writes nothing
+      {"(I4,8X,I4)", 2, "   1           2\r\n"},
+      {"(T10,I2,T1,I2)", 2, " 2        1\r\n"},  // moving left, then writing
+      {"(I4,T2,I1)", 2, " 2 1\r\n"},  // overwrites in place, blanks too
+      {"(I4,T3,\"x\")", 1, "  x1\r\n"},
+      {"(10X,T3,I1)", 1, "  1\r\n"},
+      {"(I1,/)", 1, "1\r\n\r\n"},  // the empty record a slash starts stays
+      {"(I1,/,/,I1)", 2, "1\r\n\r\n2\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.want, c.values == 1 ? Written(c.layout, {1}) : Written(c.layout, {1, 2})) << c.layout;
+  }
+}
+
+TEST(LayoutWrite, StopsAtTheFirstDataItemWithoutAValue) {
+  EXPECT_EQ("   1 X \r\n", Written(R"L((I4," X ",I4," Y"))L", {1}));
+  EXPECT_EQ("\r\n\r\n\r\n -----GENERATOR SEEDS AFTER\r\n",
+            Written(R"L((/,/,/,1X,"-----GENERATOR SEEDS AFTER",I3," CYCLES",/,1(5X,9I12)))L", {}));
+  EXPECT_EQ("\r\n", Written("(I4)", {}));
+}
+
+TEST(LayoutWrite, LongListsResumeAtTheLastTopLevelGroup) {
+  Text<80> one("TITLE ONE"), two("TITLE TWO");
+  std::string pad(10, ' ');
+  EXPECT_EQ("\r\n" + pad + std::string(one.view()) + "\r\n" + pad + std::string(two.view()) + "\r\n",
+            Written("(/,1(10X,A80))", {one, two}));
+
+  Array1<Text<4>, 22> labels;
+  for (int32_t k = 1; k <= 22; ++k) labels(k) = Text<4>(std::to_string(k));
+  std::string want;
+  for (int32_t k = 1; k <= 20; ++k) want += " " + std::string(labels(k).view());
+  want += "\r\n " + std::string(labels(21).view()) + " " + std::string(labels(22).view()) + "\r\n";
+  std::string got;
+  static const Layout layout("(20(1X,A4))");
+  std::initializer_list<Out> values = {labels(1), labels(2), labels(3), labels(4), labels(5), labels(6),
+                                       labels(7), labels(8), labels(9), labels(10), labels(11), labels(12),
+                                       labels(13), labels(14), labels(15), labels(16), labels(17), labels(18),
+                                       labels(19), labels(20), labels(21), labels(22)};
+  ASSERT_TRUE(layout.Write(values, &got));
+  EXPECT_EQ(want, got);
+
+  // Without a group the whole layout repeats.
+  EXPECT_EQ("  1  2\r\n  3  4\r\n  5\r\n", Written("(2I3)", {1, 2, 3, 4, 5}));
+  // The rightmost group at the outer level, not one nested inside it, and
+  // what follows the group is written each time.
+  EXPECT_EQ("1 2  3 |\r\n 4  5 |\r\n 6  7 |\r\n", Written(R"L((I1,2(I2,1X),"|"))L", {1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ("A 1 2 3\r\n 4 5 6\r\n", Written("(A1,1(3(I2)))", {"A", 1, 2, 3, 4, 5, 6}));
+}
+
+TEST(LayoutWrite, ReportRecords) {
+  Array1<float, 9> day{{0.0f, 23.5f, 11.25f, 18.7f, 0.86f, 3.2f, 270.0f, -4.1f, 12.0f}};
+  EXPECT_EQ("  1997   3   1   0.00 23.50 11.25 18.70  0.86  3.20270.00 -4.10 12.00\r\n",
+            Written("(2X,3I4,1X,9F6.2)", {1997, 3, 1, day}));
+
+  float months[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12.345f};
+  EXPECT_EQ(" PRCP     1.00     2.00     3.00     4.00     5.00     6.00     7.00     8.00"
+            "     9.00    10.00    11.00    12.35    78.35  PRCP\r\n",
+            Written("(1X,A4,13F9.2,2X,A4)", {"PRCP", Out(months, 12), 78.35f, "PRCP"}));
+
+  Array1<int32_t, 9> seeds{{1, 22, 333, 4444, 55555, 666666, 7777777, 88888888, 999999999}};
+  EXPECT_EQ("\r\n\r\n\r\n -----GENERATOR SEEDS AFTER 10 CYCLES\r\n     "
+            "           1          22         333        4444       55555"
+            "      666666     7777777    88888888   999999999\r\n",
+            Written(R"L((/,/,/,1X,"-----GENERATOR SEEDS AFTER",I3," CYCLES",/,1(5X,9I12)))L", {10, seeds}));
+}
+
+TEST(LayoutWrite, AppendsToWhatIsThere) {
+  std::string out = "old\r\n";
+  out.reserve(256);
+  ASSERT_TRUE(Layout("(I2,8X)").Write({7}, &out));
+  EXPECT_EQ("old\r\n 7\r\n", out);
+}
+
+TEST(LayoutWrite, ValueOfTheWrongKindFails) {
+  struct {
+    const char* layout;
+    Out value;
+  } cases[] = {
+      {"(I4)", 1.5f}, {"(F6.2)", 1}, {"(A4)", 1}, {"(A)", 2.0f}, {"(I4)", "12"},
+      {"(\"no data item\")", 1},  // values left and nothing to take them
+      {"(I2,2(\"x\"))", 1},       // the reversion point has no data item
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_FALSE(Layout(c.layout).Write({c.value, c.value}, &out)) << c.layout;
+  }
+}
+
+}  // namespace
+}  // namespace vork
