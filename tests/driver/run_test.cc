@@ -1,0 +1,256 @@
+// End-to-end runs of the built program in a fixture working directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+
+namespace vork {
+namespace {
+
+using driver_testing::RunFixture;
+using driver_testing::RunResult;
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+size_t Find(const std::vector<std::string>& lines, const std::string& line, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i] == line) return i;
+  }
+  return std::string::npos;
+}
+
+bool AllDigitsOrBlanks(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || std::isdigit(c); });
+}
+
+TEST(Run, ReportHeaderBlocksAndErrRecord) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "'NEW YORK' 2 0 0 anything after is ignored", "END 0 0 0"});
+  RunResult r = f.Run();
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ("  ASTN    STN1                \n  ASTN    NEW YORK            \n", r.out);
+
+  auto out = f.Lines("STN1.OUT");
+  ASSERT_GT(out.size(), 40u);
+  EXPECT_EQ("1", out[0]);
+  const std::string& stamp = out[1];
+  ASSERT_EQ(36u, stamp.size()) << stamp;
+  EXPECT_EQ("    VORK1101  ", stamp.substr(0, 14));
+  EXPECT_TRUE(AllDigitsOrBlanks(stamp.substr(14, 12))) << stamp;  // year, month, day
+  EXPECT_EQ("  ", stamp.substr(26, 2));
+  EXPECT_EQ(':', stamp[30]);
+  EXPECT_EQ(':', stamp[33]);
+  EXPECT_EQ("", out[2]);
+  EXPECT_EQ(std::string(10, ' ') + "STATION ONE" + std::string(69, ' '), out[3]);
+  EXPECT_EQ(90u, out[5].size());
+  EXPECT_EQ("     SITE1.DAT   ", out[6]);
+  std::vector<std::string> general = {
+      "",
+      "",
+      " ____________________GENERAL INFORMATION______________________",
+      "",
+      "",
+      " -----VARIABLE NAMES",
+      "   1    2    3    4    5    6    7    8    9   10   11   12   13   14   15   16   17   18"
+      "   19   20",
+      "  TMX  TMN  RAD PRCP SNOF WSPD RHUM   EI DAYP DAYW HRLT ALPH SDMX SDMN TEMP",
+      "         SIMULATION DURATION =    2 Y",
+      "         BEGINNING DATE = 1987   1   1",
+      "         LEAP YEAR IGNORED",
+      "         LATITUDE =   45.20DEG",
+      "         LONGITUDE =  -93.50DEG",
+      "         ELEVATION =   300.0 M",
+      // Parameter preparation starts a new page naming all three files.
+      "1",
+      stamp,
+  };
+  EXPECT_EQ(general, std::vector<std::string>(out.begin() + 7, out.begin() + 23));
+  EXPECT_EQ("     STN1.WP1    ", out[28]);
+  EXPECT_EQ("     STN1.WND    ", out[29]);
+
+  size_t seeds = Find(out, " -----GENERATOR SEEDS AFTER  0 CYCLES");
+  ASSERT_NE(std::string::npos, seeds);
+  EXPECT_EQ("", out[seeds - 1]);
+  EXPECT_EQ("", out[seeds - 2]);
+  EXPECT_EQ("", out[seeds - 3]);
+  EXPECT_EQ(
+      "        748932582  1948832765   857034417   693474878   366304404  1094585182  1767585417"
+      "  1980520317   392682216",
+      out[seeds + 1]);
+  EXPECT_EQ("                1           2           3           4           5           6"
+            "           7           8           9",
+            out[seeds + 2]);
+
+  // The .ERR station record: the right-justified name ends in column 80.
+  auto err = f.Lines("STN1.ERR");
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(std::string(76, ' ') + "STN1", err[0]);
+  auto err2 = f.Lines("NEW YORK.ERR");
+  ASSERT_FALSE(err2.empty());
+  EXPECT_EQ(std::string(72, ' ') + "NEW YORK", err2[0]);
+
+  // The .DLY header record (day 15) carries the right-justified name in
+  // columns 80-99; the second station begins after day 15 and has none.
+  auto dly = f.Lines("STN1.DLY");
+  ASSERT_EQ(730u, dly.size());
+  EXPECT_EQ(std::string(16, ' ') + "STN1", dly[14].substr(79, 20));
+
+  // The second station: its own site, the nearest statistics, seed cycling.
+  auto out2 = f.Lines("NEW YORK.OUT");
+  EXPECT_EQ("     SITE2.DAT   ", out2.at(6));
+  EXPECT_NE(std::string::npos, Find(out2, "         BEGINNING DATE = 1988   3  15"));
+  EXPECT_NE(std::string::npos, Find(out2, "         LEAP YEAR CONSIDERED"));
+  EXPECT_NE(std::string::npos, Find(out2, "     STN2.WP1    "));
+  EXPECT_NE(std::string::npos, Find(out2, "     STN2.WND    "));
+  EXPECT_NE(std::string::npos, Find(out2, " -----GENERATOR SEEDS AFTER  3 CYCLES"));
+}
+
+TEST(Run, FirstLineWithSiteZeroCreatesNothing) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 0 1 1", "STN2 1 1 1", "END 0 0 0"});
+  auto before = Names(f.work());
+  RunResult r = f.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(before, Names(f.work()));
+}
+
+TEST(Run, StationsSharingStatisticsGetTheSameWeather) {
+  RunFixture f;
+  // Both take the nearest WPM1 and wind files, the same ones.
+  f.Put("VORKRUN.DAT", {"A 1 0 0", "B 1 1 0", "END 0 0 0"});
+  RunResult r = f.Run();
+  ASSERT_EQ(0, r.status) << r.err;
+  auto a = f.Lines("A.DLY");
+  auto b = f.Lines("B.DLY");
+  ASSERT_EQ(365u * 2, a.size());
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    // The header record differs in its name and run time only.
+    if (a[i].size() > 79) continue;
+    ASSERT_EQ(a[i], b[i]) << "record " << i + 1;
+  }
+  auto out_a = f.Lines("A.OUT");
+  auto out_b = f.Lines("B.OUT");
+  ASSERT_EQ(out_a.size(), out_b.size());
+  for (size_t i = 0; i < out_a.size(); ++i) {
+    if (out_a[i].rfind("    VORK1101", 0) == 0) continue;  // run time
+    EXPECT_EQ(out_a[i], out_b[i]) << "report line " << i + 1;
+  }
+}
+
+TEST(Run, SameStationTwiceKeepsTheLaterRun) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "STN1 2 2 2", "END 0 0 0"});
+  RunResult r = f.Run();
+  ASSERT_EQ(0, r.status) << r.err;
+  auto out = f.Lines("STN1.OUT");
+  EXPECT_EQ("     SITE2.DAT   ", out.at(6));
+  EXPECT_EQ(std::string::npos, Find(out, "     SITE1.DAT   "));
+  // 1988 from 15 March (leap year considered) and 1989.
+  EXPECT_EQ(366u - 74u + 365u, f.Lines("STN1.DLY").size());
+}
+
+struct FaultCase {
+  const char* what;
+  std::vector<std::string> run_list;
+  const char* file;  // fixture file replaced, or nullptr
+  std::vector<std::string> content;
+  const char* message;  // the one line on standard error
+};
+
+TEST(Run, FaultsEndTheRunWithStatusOne) {
+  const FaultCase cases[] = {
+      {"site number not in the list", {"STN1 7 1 1", "END 0 0 0"}, nullptr, {},
+       "SITE NO = 7 NOT IN SITE LIST FILE (unit 14, file SITES.LST)"},
+      {"WPM1 number not in the list", {"STN1 1 9 1", "END 0 0 0"}, nullptr, {},
+       "WPM1 NO = 9 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST)"},
+      {"nearest search in an unreadable list", {"STN1 1 0 1", "END 0 0 0"}, "WPM1.LST",
+       {" one STN1.WP1"}, "WPM1 NO = 0 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST)"},
+      {"missing site file", {"STN1 2 1 1", "END 0 0 0"}, "SITES.LST",
+       {driver_testing::ListEntry(2, "NOSUCH.DAT", "", "")}, "file not found, unit 11, file NOSUCH.DAT"},
+      {"missing run list's end", {"STN1 1 1 1"}, nullptr, {},
+       "end-of-file during read, unit 13, file VORKRUN.DAT (line 2)"},
+      {"begin month 13", {"STN1 1 1 1", "END 0 0 0"}, "SITE1.DAT",
+       driver_testing::SiteFile("T", 2, 1987, 13, 1, 0, 0, 1, "45.", "-93."),
+       "begin month 13 outside 1-12, unit 11, file SITE1.DAT"},
+      {"29 February with leap years ignored", {"STN1 1 1 1", "END 0 0 0"}, "SITE1.DAT",
+       driver_testing::SiteFile("T", 2, 1988, 2, 29, 0, 0, 1, "45.", "-93."),
+       "begin day 29 outside month 2 of 1988 (leap years ignored), unit 11, file SITE1.DAT"},
+      {"observed code digit 7", {"STN1 1 1 1", "END 0 0 0"}, "SITE1.DAT",
+       driver_testing::SiteFile("T", 2, 1988, 1, 1, 72, 0, 1, "45.", "-93."),
+       "observed code 72: digit 7 names no weather variable (1-5), unit 11, file SITE1.DAT"},
+      {"station name with a path", {"'../UP' 1 1 1", "END 0 0 0"}, nullptr, {},
+       "station name \"../UP\" holds a path separator: output files must lie in the working "
+       "directory, unit 13, file VORKRUN.DAT"},
+      {"station name of dots", {".. 1 1 1", "END 0 0 0"}, nullptr, {},
+       "station name \"..\" is only dots: output files must lie in the working directory, unit 13, "
+       "file VORKRUN.DAT"},
+      {"empty station name", {"'' 1 1 1", "END 0 0 0"}, nullptr, {},
+       "station name \"\" is empty: output files must lie in the working directory, unit 13, file "
+       "VORKRUN.DAT"},
+  };
+  for (const auto& c : cases) {
+    RunFixture f;
+    f.Put("VORKRUN.DAT", c.run_list);
+    if (c.file) f.Put(c.file, c.content);
+    auto before = Names(f.work());
+    RunResult r = f.Run();
+    EXPECT_EQ(1, r.status) << c.what;
+    EXPECT_EQ(std::string(c.message) + "\n", r.err) << c.what;
+    EXPECT_FALSE(f.Exists("NOSUCH.DAT")) << c.what;  // a missing input is not created
+    if (std::string(c.what).rfind("station name", 0) == 0) {
+      EXPECT_EQ(before, Names(f.work())) << c.what;
+      EXPECT_FALSE(f.scratch().Exists("UP.OUT")) << c.what;
+    }
+  }
+}
+
+TEST(Run, FailedLookupsLeaveWhatWasWritten) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "STN2 1 9 1", "END 0 0 0"});
+  RunResult r = f.Run();
+  EXPECT_EQ(1, r.status);
+  // The first station is complete on disk: its summary page is there.
+  auto out1 = f.Lines("STN1.OUT");
+  auto dly1 = f.Lines("STN1.DLY");
+  EXPECT_EQ(730u, dly1.size());
+  EXPECT_GT(out1.size(), 100u);
+  // The second has its first page header and general-information heading.
+  auto out2 = f.Lines("STN2.OUT");
+  ASSERT_EQ(15u, out2.size());
+  EXPECT_EQ("  TMX  TMN  RAD PRCP SNOF WSPD RHUM   EI DAYP DAYW HRLT ALPH SDMX SDMN TEMP", out2[14]);
+  EXPECT_EQ(std::vector<std::string>{std::string(76, ' ') + "STN2"}, f.Lines("STN2.ERR"));
+  EXPECT_TRUE(f.Lines("STN2.DLY").empty());
+}
+
+TEST(Run, WindLookupFailurePromptsAndDoesNotHang) {
+  for (const char* input : {"</dev/null", "<&-"}) {
+    RunFixture f;
+    f.Put("VORKRUN.DAT", {"STN1 1 1 9", "END 0 0 0"});
+    RunResult r = f.Run(input);
+    EXPECT_EQ(1, r.status) << input;
+    EXPECT_EQ("WIND NO = 9 NOT IN MO WIND LIST FILE (unit 17, file WIND.LST)\n", r.err) << input;
+    EXPECT_EQ("  ASTN    STN1                \n PRESS ENTER TO END\n", r.out) << input;
+    auto out = f.Lines("STN1.OUT");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ("         WIND NO =        9NOT IN MO WIND LIST FILE", out.back()) << input;
+  }
+}
+
+}  // namespace
+}  // namespace vork
