@@ -71,7 +71,8 @@ TEST_F(SimTest, HeaderRecordOnlyOnDayFifteenOfTheFirstYear) {
     ASSERT_EQ(dly.size(), c.records) << c.month << "/" << c.day;
     for (size_t i = 0; i < dly.size(); ++i) {
       bool header = static_cast<int>(i) + 1 == c.header;
-      EXPECT_EQ(dly[i].size(), header ? 166u : 69u) << c.month << "/" << c.day << " record " << i + 1;
+      EXPECT_EQ(dly[i].size(), header ? 166u : 69u)
+          << c.month << "/" << c.day << " record " << i + 1;
     }
     EXPECT_EQ(Cols(dly[0], 7, 14), (c.month < 10 ? "   " : "  ") + std::to_string(c.month) +
                                        (c.day < 10 ? "   " : "  ") + std::to_string(c.day));

@@ -41,7 +41,9 @@ TEST(ASTDV, StandardDeviationFromSums) {
 }
 
 // Fields of a table row: month k = 1..12, 13 the annual column.
-float Field(const std::string& row, int k) { return ColsValue(row, 6 + 9 * (k - 1), 14 + 9 * (k - 1)); }
+float Field(const std::string& row, int k) {
+  return ColsValue(row, 6 + 9 * (k - 1), 14 + 9 * (k - 1));
+}
 
 class SummaryTest : public SimTest {
  protected:
@@ -150,7 +152,8 @@ TEST_F(SummaryTest, NoSimulatedYearGivesAPageOfZeros) {
     EXPECT_EQ(all.find('*'), std::string::npos) << years;
     EXPECT_NE(all.find("     ANNUAL RAINFALL(MM)   MAX=    0.   MIN=    0.   STDV=   0.\n"),
               std::string::npos);
-    for (const char* label : {"  TMX", "  TMN", " SDMX", " PRCP", " SKRF", " DAYP", "   EI", " HRLT"}) {
+    for (const char* label :
+         {"  TMX", "  TMN", " SDMX", " PRCP", " SKRF", " DAYP", "   EI", " HRLT"}) {
       std::string row = SummaryRow(label);
       for (int k = 1; k <= 12; ++k) EXPECT_EQ(Field(row, k), 0.0f) << label << " " << k;
     }
@@ -167,7 +170,9 @@ TEST_F(SummaryTest, TenYearsFillThreePagesBeforeTheSummary) {
   std::string seq;
   for (const std::string& line : Out()) {
     if (line == "1") seq += "P ";
-    if (line.size() == 63 && Cols(line, 1, 59) == std::string(59, ' ')) seq += Cols(line, 60, 63) + " ";
+    if (line.size() == 63 && Cols(line, 1, 59) == std::string(59, ' ')) {
+      seq += Cols(line, 60, 63) + " ";
+    }
     if (line.find("SUMMARY TABLE") != std::string::npos) seq += "S ";
   }
   EXPECT_EQ(seq,
@@ -183,7 +188,9 @@ TEST_F(SummaryTest, TablesAgreeWithTheDailyRecords) {
   Finish();
   std::vector<std::string> dly = Dly();
   ASSERT_EQ(dly.size(), 184u + 365u + 365u);
-  std::vector<std::string> tmx = YearRows("  TMX"), prcp = YearRows(" PRCP"), dayp = YearRows(" DAYP");
+  std::vector<std::string> tmx = YearRows("  TMX");
+  std::vector<std::string> prcp = YearRows(" PRCP");
+  std::vector<std::string> dayp = YearRows(" DAYP");
   ASSERT_EQ(tmx.size(), 3u);
 
   // A first year from 1 July: the months before show 0, the year value is
