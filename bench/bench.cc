@@ -133,7 +133,9 @@ void RunProgramPart(const Options& o) {
       if (t.cpu_seconds > 0) cpu_days_per_s.push_back(days / t.cpu_seconds);
     }
   } catch (...) {
-    if (!o.keep) RemoveWorkDir(wd.path);
+    // Left in place so that the failed run can be looked at.
+    std::printf("  working directory kept: %s\n", wd.path.c_str());
+    std::fflush(stdout);
     throw;
   }
   std::vector<double> mdays(days_per_s.size());
