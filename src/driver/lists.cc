@@ -19,8 +19,7 @@ const Layout& EntryLayout() {
 }
 
 // The console line of a failed lookup, with the list it searched.
-[[noreturn]] void LookupFailed(const char* what, int32_t number, const char* tail,
-                               int32_t unit) {
+[[noreturn]] void LookupFailed(const char* what, int32_t number, const char* tail, int32_t unit) {
   throw RunError(std::string(what) + std::to_string(number) + tail + " (unit " +
                  std::to_string(unit) + ", file " + std::string(UnitFileName(unit)) + ")");
 }

@@ -30,8 +30,8 @@ void CheckBeginDate() {
   int32_t last = kDays[IMO - 1];
   if (IMO == 2) last -= LEAP_SHORTFALL;
   if (IDA < 1 || IDA > last) {
-    std::string why = "begin day " + std::to_string(IDA) + " outside month " +
-                      std::to_string(IMO) + " of " + std::to_string(CUR_YEAR);
+    std::string why = "begin day " + std::to_string(IDA) + " outside month " + std::to_string(IMO) +
+                      " of " + std::to_string(CUR_YEAR);
     if (IMO == 2 && IDA == 29) {
       why += LEAP_SWITCH > 0 ? " (leap years ignored)" : " (not a leap year)";
     }

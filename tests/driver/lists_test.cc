@@ -15,8 +15,7 @@ namespace {
 
 // One list record: number in columns 2-5, name from column 7, then the two
 // F8.0 coordinates in columns 19-34 (the name is padded to 12 when shorter).
-std::string Entry(int number, const std::string& name, const char* lat = "",
-                  const char* lon = "") {
+std::string Entry(int number, const std::string& name, const char* lat = "", const char* lon = "") {
   char buf[80];
   std::snprintf(buf, sizeof buf, " %4d %-12s%8s%8s", number, name.c_str(), lat, lon);
   return buf;
@@ -68,12 +67,12 @@ TEST_F(Lists, ByNumberFailsAtTheEndOrAtABadRecord) {
 }
 
 TEST_F(Lists, NearestTakesTheLastOfEqualDistances) {
-  Open(KR(6), {
-                  Entry(1, "FAR.WP1", "30.", "-80."),
-                  Entry(2, "NORTH.WP1", "46.", "-93."),  // D = 1
-                  Entry(3, "SOUTH.WP1", "44.", "-93."),  // D = 1, later: wins
-                  Entry(4, "EAST.WP1", "45.", "-91."),   // D = 4
-              });
+  Open(KR(6),
+       {
+           Entry(1, "FAR.WP1", "30.", "-80."), Entry(2, "NORTH.WP1", "46.", "-93."),  // D = 1
+           Entry(3, "SOUTH.WP1", "44.", "-93."),  // D = 1, later: wins
+           Entry(4, "EAST.WP1", "45.", "-91."),   // D = 4
+       });
   Text<20> name;
   ASSERT_TRUE(FindNearestEntry(KR(6), name));
   EXPECT_EQ("SOUTH.WP1", name.Trimmed());

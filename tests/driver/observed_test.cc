@@ -24,7 +24,8 @@ std::vector<std::string> DailyFile(int y, int m, int d, int count) {
   std::vector<std::string> lines;
   char buf[96];
   for (int n = 1; n <= count; ++n) {
-    std::snprintf(buf, sizeof buf, "  %4d%4d%4d%5d.  20.5   8.5   0.0  0.65   3.2   0.0", y, m, d, n);
+    std::snprintf(buf, sizeof buf, "  %4d%4d%4d%5d.  20.5   8.5   0.0  0.65   3.2   0.0", y, m, d,
+                  n);
     lines.push_back(buf);
     int last = kDays[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0);
     if (++d > last) {
@@ -125,8 +126,10 @@ TEST_F(Observed, UnreadableFirstRecordIsAnError) {
     const char* want;
   } cases[] = {
       {{}, "end-of-file during read, unit 12, file OBS.DLY (line 1)"},
-      {{"  1980   1  x1   5.0"}, "input conversion error, unit 12, file OBS.DLY (line 1, columns 11-14: \"  x1\")"},
-      {{"                    "}, "observed weather file starts with month 0, unit 12, file OBS.DLY (line 1)"},
+      {{"  1980   1  x1   5.0"},
+       "input conversion error, unit 12, file OBS.DLY (line 1, columns 11-14: \"  x1\")"},
+      {{"                    "},
+       "observed weather file starts with month 0, unit 12, file OBS.DLY (line 1)"},
   };
   for (const auto& c : cases) {
     try {

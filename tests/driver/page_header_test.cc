@@ -43,11 +43,11 @@ TEST_F(PageHeader, StampTitlesAndSiteFile) {
   EXPECT_EQ("1", lines[0]);
   const std::string& stamp = lines[1];
   EXPECT_EQ("    VORK1101  2021   3   8   9: 5: 3", stamp);
-  EXPECT_EQ("VORK1101", stamp.substr(4, 8));    // columns 5-12
-  EXPECT_EQ("2021", stamp.substr(14, 4));       // columns 15-18
-  EXPECT_EQ('3', stamp[21]);                    // column 22
-  EXPECT_EQ('8', stamp[25]);                    // column 26
-  EXPECT_EQ(" 9: 5: 3", stamp.substr(28, 8));   // columns 29-36, blanks not zeros
+  EXPECT_EQ("VORK1101", stamp.substr(4, 8));   // columns 5-12
+  EXPECT_EQ("2021", stamp.substr(14, 4));      // columns 15-18
+  EXPECT_EQ('3', stamp[21]);                   // column 22
+  EXPECT_EQ('8', stamp[25]);                   // column 26
+  EXPECT_EQ(" 9: 5: 3", stamp.substr(28, 8));  // columns 29-36, blanks not zeros
   EXPECT_EQ("", lines[2]);
   EXPECT_EQ(std::string(10, ' ') + "FIRST TITLE" + std::string(69, ' '), lines[3]);
   EXPECT_EQ(std::string(90, ' '), lines[4]);  // an empty title is still 80 blanks
@@ -84,9 +84,8 @@ TEST_F(PageHeader, GeneralInformationBlock) {
     size_t end = static_cast<size_t>(5 * k - 1);  // number k ends in column 5k-1
     EXPECT_EQ(want, numbers.substr(end - want.size(), want.size())) << k;
   }
-  EXPECT_EQ(
-      "  TMX  TMN  RAD PRCP SNOF WSPD RHUM   EI DAYP DAYW HRLT ALPH SDMX SDMN TEMP",
-      lines[7]);
+  EXPECT_EQ("  TMX  TMN  RAD PRCP SNOF WSPD RHUM   EI DAYP DAYW HRLT ALPH SDMX SDMN TEMP",
+            lines[7]);
 }
 
 TEST(Timer, ReadsTheLocalClock) {

@@ -50,7 +50,8 @@ inline std::vector<std::string> Wpm1File(double shift) {
       "MONTHLY STATISTICS OF A TEMPERATE STATION",
       "   JAN   FEB   MAR   APR   MAY   JUN   JUL   AUG   SEP   OCT   NOV   DEC",
       MonthRow(add({-1.5, 1.2, 7.0, 14.5, 20.8, 26.0, 28.7, 27.5, 23.1, 16.4, 8.2, 1.0}), "  OBMX"),
-      MonthRow(add({-10.2, -8.4, -2.9, 3.1, 8.9, 14.2, 16.9, 15.8, 11.0, 4.6, -1.2, -7.3}), "  OBMN"),
+      MonthRow(add({-10.2, -8.4, -2.9, 3.1, 8.9, 14.2, 16.9, 15.8, 11.0, 4.6, -1.2, -7.3}),
+               "  OBMN"),
       MonthRow({5.2, 5.5, 5.8, 5.6, 4.9, 3.9, 3.2, 3.3, 4.2, 5.0, 5.3, 5.1}, " SDTMX"),
       MonthRow({6.1, 6.3, 5.7, 4.8, 4.3, 3.6, 3.0, 3.1, 4.0, 4.7, 5.2, 6.0}, " SDTMN"),
       MonthRow({25.1, 24.3, 48.2, 71.5, 95.6, 102.3, 88.7, 90.1, 72.4, 55.3, 40.2, 30.6}, "   RMO"),
@@ -67,10 +68,9 @@ inline std::vector<std::string> Wpm1File(double shift) {
 }
 
 inline std::vector<std::string> WindFile() {
-  std::vector<std::string> lines = {"MONTHLY WIND", "SPEED AND 16 DIRECTIONS",
-                                    MonthRow({5.0, 5.1, 5.4, 5.3, 4.8, 4.4, 4.0, 3.9, 4.1, 4.4,
-                                              4.8, 4.9},
-                                             "  WSPD")};
+  std::vector<std::string> lines = {
+      "MONTHLY WIND", "SPEED AND 16 DIRECTIONS",
+      MonthRow({5.0, 5.1, 5.4, 5.3, 4.8, 4.4, 4.0, 3.9, 4.1, 4.4, 4.8, 4.9}, "  WSPD")};
   for (int j = 1; j <= 16; ++j) {
     double f = 4.0 + (j % 5);
     lines.push_back(MonthRow({f, f + 1, f, f + 0.5, f, f, f + 1, f, f, f + 0.5, f, f}, "   DIR"));
@@ -97,10 +97,11 @@ class RunFixture {
   RunFixture() {
     Put("VORKFILE.DAT", {"SITE LIST SITES.LST", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"});
     Put("SITES.LST", {ListEntry(1, "SITE1.DAT", "", ""), ListEntry(2, "SITE2.DAT", "", "")});
-    Put("WPM1.LST", {ListEntry(1, "STN1.WP1", "45.", "-93."), ListEntry(2, "STN2.WP1", "38.", "-97.")});
-    Put("WIND.LST", {ListEntry(1, "STN1.WND", "45.", "-93."), ListEntry(2, "STN2.WND", "38.", "-97.")});
-    Put("SITE1.DAT", SiteFile("STATION ONE", 2, 1987, 1, 1, 0, 0, 1, "4520",
-                              "-93.50"));
+    Put("WPM1.LST",
+        {ListEntry(1, "STN1.WP1", "45.", "-93."), ListEntry(2, "STN2.WP1", "38.", "-97.")});
+    Put("WIND.LST",
+        {ListEntry(1, "STN1.WND", "45.", "-93."), ListEntry(2, "STN2.WND", "38.", "-97.")});
+    Put("SITE1.DAT", SiteFile("STATION ONE", 2, 1987, 1, 1, 0, 0, 1, "4520", "-93.50"));
     Put("SITE2.DAT", SiteFile("STATION TWO", 2, 1988, 3, 15, 0, 3, 0, "38.50", "-97.00"));
     Put("STN1.WP1", Wpm1File(0.0));
     Put("STN2.WP1", Wpm1File(3.0));

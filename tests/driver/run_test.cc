@@ -90,9 +90,10 @@ TEST(Run, ReportHeaderBlocksAndErrRecord) {
       "        748932582  1948832765   857034417   693474878   366304404  1094585182  1767585417"
       "  1980520317   392682216",
       out[seeds + 1]);
-  EXPECT_EQ("                1           2           3           4           5           6"
-            "           7           8           9",
-            out[seeds + 2]);
+  EXPECT_EQ(
+      "                1           2           3           4           5           6"
+      "           7           8           9",
+      out[seeds + 2]);
 
   // The .ERR station record: the right-justified name ends in column 80.
   auto err = f.Lines("STN1.ERR");
@@ -175,32 +176,67 @@ struct FaultCase {
 
 TEST(Run, FaultsEndTheRunWithStatusOne) {
   const FaultCase cases[] = {
-      {"site number not in the list", {"STN1 7 1 1", "END 0 0 0"}, nullptr, {},
+      {"site number not in the list",
+       {"STN1 7 1 1", "END 0 0 0"},
+       nullptr,
+       {},
        "SITE NO = 7 NOT IN SITE LIST FILE (unit 14, file SITES.LST)"},
-      {"WPM1 number not in the list", {"STN1 1 9 1", "END 0 0 0"}, nullptr, {},
+      {"WPM1 number not in the list",
+       {"STN1 1 9 1", "END 0 0 0"},
+       nullptr,
+       {},
        "WPM1 NO = 9 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST)"},
-      {"nearest search in an unreadable list", {"STN1 1 0 1", "END 0 0 0"}, "WPM1.LST",
-       {" one STN1.WP1"}, "WPM1 NO = 0 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST)"},
-      {"missing site file", {"STN1 2 1 1", "END 0 0 0"}, "SITES.LST",
-       {driver_testing::ListEntry(2, "NOSUCH.DAT", "", "")}, "file not found, unit 11, file NOSUCH.DAT"},
-      {"missing run list's end", {"STN1 1 1 1"}, nullptr, {},
+      {"nearest search in an unreadable list",
+       {"STN1 1 0 1", "END 0 0 0"},
+       "WPM1.LST",
+       {" one STN1.WP1"},
+       "WPM1 NO = 0 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST)"},
+      {"missing site file",
+       {"STN1 2 1 1", "END 0 0 0"},
+       "SITES.LST",
+       {driver_testing::ListEntry(2, "NOSUCH.DAT", "", "")},
+       "file not found, unit 11, file NOSUCH.DAT"},
+      {"bad statistics field",
+       {"STN1 1 1 1", "END 0 0 0"},
+       "STN1.WP1",
+       {"HEADER", "HEADER", "  abcd"},
+       "input conversion error, unit 18, file STN1.WP1 (line 3, columns 1-6: \"  abcd\")"},
+      {"missing run list's end",
+       {"STN1 1 1 1"},
+       nullptr,
+       {},
        "end-of-file during read, unit 13, file VORKRUN.DAT (line 2)"},
-      {"begin month 13", {"STN1 1 1 1", "END 0 0 0"}, "SITE1.DAT",
+      {"begin month 13",
+       {"STN1 1 1 1", "END 0 0 0"},
+       "SITE1.DAT",
        driver_testing::SiteFile("T", 2, 1987, 13, 1, 0, 0, 1, "45.", "-93."),
        "begin month 13 outside 1-12, unit 11, file SITE1.DAT"},
-      {"29 February with leap years ignored", {"STN1 1 1 1", "END 0 0 0"}, "SITE1.DAT",
+      {"29 February with leap years ignored",
+       {"STN1 1 1 1", "END 0 0 0"},
+       "SITE1.DAT",
        driver_testing::SiteFile("T", 2, 1988, 2, 29, 0, 0, 1, "45.", "-93."),
        "begin day 29 outside month 2 of 1988 (leap years ignored), unit 11, file SITE1.DAT"},
-      {"observed code digit 7", {"STN1 1 1 1", "END 0 0 0"}, "SITE1.DAT",
+      {"observed code digit 7",
+       {"STN1 1 1 1", "END 0 0 0"},
+       "SITE1.DAT",
        driver_testing::SiteFile("T", 2, 1988, 1, 1, 72, 0, 1, "45.", "-93."),
        "observed code 72: digit 7 names no weather variable (1-5), unit 11, file SITE1.DAT"},
-      {"station name with a path", {"'../UP' 1 1 1", "END 0 0 0"}, nullptr, {},
+      {"station name with a path",
+       {"'../UP' 1 1 1", "END 0 0 0"},
+       nullptr,
+       {},
        "station name \"../UP\" holds a path separator: output files must lie in the working "
        "directory, unit 13, file VORKRUN.DAT"},
-      {"station name of dots", {".. 1 1 1", "END 0 0 0"}, nullptr, {},
+      {"station name of dots",
+       {".. 1 1 1", "END 0 0 0"},
+       nullptr,
+       {},
        "station name \"..\" is only dots: output files must lie in the working directory, unit 13, "
        "file VORKRUN.DAT"},
-      {"empty station name", {"'' 1 1 1", "END 0 0 0"}, nullptr, {},
+      {"empty station name",
+       {"'' 1 1 1", "END 0 0 0"},
+       nullptr,
+       {},
        "station name \"\" is empty: output files must lie in the working directory, unit 13, file "
        "VORKRUN.DAT"},
   };
@@ -233,7 +269,8 @@ TEST(Run, FailedLookupsLeaveWhatWasWritten) {
   // The second has its first page header and general-information heading.
   auto out2 = f.Lines("STN2.OUT");
   ASSERT_EQ(15u, out2.size());
-  EXPECT_EQ("  TMX  TMN  RAD PRCP SNOF WSPD RHUM   EI DAYP DAYW HRLT ALPH SDMX SDMN TEMP", out2[14]);
+  EXPECT_EQ("  TMX  TMN  RAD PRCP SNOF WSPD RHUM   EI DAYP DAYW HRLT ALPH SDMX SDMN TEMP",
+            out2[14]);
   EXPECT_EQ(std::vector<std::string>{std::string(76, ' ') + "STN2"}, f.Lines("STN2.ERR"));
   EXPECT_TRUE(f.Lines("STN2.DLY").empty());
 }

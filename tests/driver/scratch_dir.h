@@ -47,9 +47,7 @@ class ScratchDir {
     std::ofstream out(path_ + "/" + name, std::ios::binary);
     for (const auto& line : lines) out << line << "\r\n";
   }
-  bool Exists(const std::string& name) const {
-    return std::filesystem::exists(path_ + "/" + name);
-  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(path_ + "/" + name); }
   // The records of a file, without their CR LF.
   std::vector<std::string> Lines(const std::string& name) const {
     std::ifstream in(path_ + "/" + name, std::ios::binary);

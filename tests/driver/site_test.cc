@@ -14,11 +14,10 @@ namespace vork {
 namespace {
 
 // The control record: eight four-column integers.
-std::string Control(int years, int year, int month, int day, int observed, int cycles,
-                    int leap) {
+std::string Control(int years, int year, int month, int day, int observed, int cycles, int leap) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%4d%4d%4d%4d%4d%4d%4d%4d", years, year, month, day, 99,
-                observed, cycles, leap);
+  std::snprintf(buf, sizeof buf, "%4d%4d%4d%4d%4d%4d%4d%4d", years, year, month, day, 99, observed,
+                cycles, leap);
   return buf;
 }
 
@@ -88,8 +87,9 @@ TEST_F(Site, SmallPeriodAndExponentAreReplaced) {
       {"    25.0", "    1.30", 25.0f, 1.3f},
   };
   for (const auto& c : cases) {
-    ReadUpToControl(Control(1, 1990, 1, 1, 0, 0, 0), std::string("    45.0   -93.0     1.0   300.0") +
-                                                         c.ywi + "    0.70    1.20" + c.exponent);
+    ReadUpToControl(
+        Control(1, 1990, 1, 1, 0, 0, 0),
+        std::string("    45.0   -93.0     1.0   300.0") + c.ywi + "    0.70    1.20" + c.exponent);
     ReadSiteParameters();
     EXPECT_EQ(c.want_ywi, YWI) << c.ywi;
     EXPECT_EQ(c.want_exponent, WIND_EXP_PARM) << c.exponent;
@@ -102,10 +102,8 @@ TEST_F(Site, LeapSwitch) {
     int32_t shortfall;
     const char* line;
   } cases[] = {
-      {1988, 0, 0, "         LEAP YEAR CONSIDERED"},
-      {1988, -1, 0, "         LEAP YEAR CONSIDERED"},
-      {1987, 0, 1, "         LEAP YEAR CONSIDERED"},
-      {1988, 1, 1, "         LEAP YEAR IGNORED"},
+      {1988, 0, 0, "         LEAP YEAR CONSIDERED"}, {1988, -1, 0, "         LEAP YEAR CONSIDERED"},
+      {1987, 0, 1, "         LEAP YEAR CONSIDERED"}, {1988, 1, 1, "         LEAP YEAR IGNORED"},
       {1988, 2, 1, "         LEAP YEAR IGNORED"},  // any positive switch ignores
   };
   for (const auto& c : cases) {
@@ -149,10 +147,10 @@ TEST_F(Site, ObservedCodeDigitsAboveFiveAreRefused) {
     int code;
     int bad_digit;  // 0 = accepted
   } cases[] = {
-      {6, 6},   {16, 6}, {1065, 6}, {9, 9}, {106, 6}, {6123, 6}, {5432, 0},
-      {60, 0},    // the scan stops at the 0 before the 6
-      {7180, 0},  // and at once here
-      {0, 0},   {-7, 0},
+      {6, 6},    {16, 6},   {1065, 6}, {9, 9},
+      {106, 6},  {6123, 6}, {5432, 0}, {60, 0},  // the scan stops at the 0 before the 6
+      {7180, 0},                                 // and at once here
+      {0, 0},    {-7, 0},
   };
   for (const auto& c : cases) {
     std::string got = ControlError(Control(1, 1990, 1, 1, c.code, 0, 0));

@@ -15,10 +15,8 @@ TEST(StationName, RightJustifyMovesTrailingBlanksToTheFront) {
     const char* in;
     const char* want;
   } cases[] = {
-      {"ABC", "                 ABC"},
-      {"NEW YORK", "            NEW YORK"},
-      {"  LEAD", "                LEAD"},
-      {"TWENTY_CHARACTERS_20", "TWENTY_CHARACTERS_20"},
+      {"ABC", "                 ABC"},    {"NEW YORK", "            NEW YORK"},
+      {"  LEAD", "                LEAD"}, {"TWENTY_CHARACTERS_20", "TWENTY_CHARACTERS_20"},
       {"", "                    "},
   };
   for (const auto& c : cases) {
@@ -58,9 +56,10 @@ TEST(StationName, NamesThatLeaveTheWorkingDirectoryAreRefused) {
       got = e.what();
     }
     std::string trimmed(name.Trimmed());
-    std::string want = *c.why ? "station name \"" + trimmed + "\" " + c.why +
-                                    ": output files must lie in the working directory, unit 13, file "
-                              : "";
+    std::string want = *c.why
+                           ? "station name \"" + trimmed + "\" " + c.why +
+                                 ": output files must lie in the working directory, unit 13, file "
+                           : "";
     EXPECT_EQ(want, got) << c.in;
   }
 }

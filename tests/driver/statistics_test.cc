@@ -59,12 +59,18 @@ TEST_F(Statistics, RowsFillTheMonthlyArrays) {
     float got;
     float want;
   } cases[] = {
-      {"OBMN(1)", OBMN(1), 4.01f},   {"SDTMX(6)", SDTMX(6), 5.06f},
-      {"SDTMN(12)", SDTMN(12), 6.12f}, {"RMO(2)", RMO(2), 7.02f},
-      {"RST(2,3)", RST(2, 3), 8.03f},  {"RST(3,12)", RST(3, 12), 9.12f},
-      {"PRW(1,1)", PRW(1, 1), 10.01f}, {"PRW(2,7)", PRW(2, 7), 11.07f},
-      {"UAVM(4)", UAVM(4), 12.04f},   {"WI(5)", WI(5), 13.05f},
-      {"OBSL(8)", OBSL(8), 14.08f},   {"RH(9)", RH(9), 15.09f},
+      {"OBMN(1)", OBMN(1), 4.01f},
+      {"SDTMX(6)", SDTMX(6), 5.06f},
+      {"SDTMN(12)", SDTMN(12), 6.12f},
+      {"RMO(2)", RMO(2), 7.02f},
+      {"RST(2,3)", RST(2, 3), 8.03f},
+      {"RST(3,12)", RST(3, 12), 9.12f},
+      {"PRW(1,1)", PRW(1, 1), 10.01f},
+      {"PRW(2,7)", PRW(2, 7), 11.07f},
+      {"UAVM(4)", UAVM(4), 12.04f},
+      {"WI(5)", WI(5), 13.05f},
+      {"OBSL(8)", OBSL(8), 14.08f},
+      {"RH(9)", RH(9), 15.09f},
       {"UAV0(12)", UAV0(12), 16.12f},
       {"RST(1,5)", RST(1, 5), -7.0f},  // the mean per wet day is not in the file
   };
@@ -81,7 +87,8 @@ TEST_F(Statistics, ShortOrBadFileIsAnError) {
     const char* want;
   } cases[] = {
       {short_file, "end-of-file during read, unit 18, file STN.WP1 (line 16)"},
-      {bad_file, "input conversion error, unit 18, file STN.WP1 (line 7, columns 7-12: \"  1x.2\")"},
+      {bad_file,
+       "input conversion error, unit 18, file STN.WP1 (line 7, columns 7-12: \"  1x.2\")"},
   };
   for (const auto& c : cases) {
     dir_.Put("STN.WP1", c.lines);
