@@ -84,7 +84,7 @@ bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err
   std::ostringstream buf;
   buf << in.rdbuf();
   const std::string text = buf.str();
-  const std::string_view first = text.substr(0, text.find('\n'));
+  const std::string_view first = std::string_view(text).substr(0, text.find('\n'));
   const bool csv = first.find(',') != std::string_view::npos;
   const bool ok = csv ? ReadCsvRecords(text, path, result, err)
                       : ReadObservedRecords(text, path, result, err);

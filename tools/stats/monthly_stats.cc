@@ -12,8 +12,6 @@ const char* const kMonthNames[12] = {"January", "February", "March",     "April"
                                      "May",     "June",     "July",      "August",
                                      "September", "October", "November", "December"};
 
-// Mean month lengths: February over the leap-year cycle of the calendar.
-const double kMeanMonthLength[12] = {31, 28.25, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 struct Moments {
   double n = 0, s = 0, s2 = 0, s3 = 0;
@@ -43,6 +41,10 @@ struct MonthSums {
   double rain_days = 0, rain_total = 0, wet = 0;
   double after_dry = 0, dry_to_wet = 0, after_wet = 0, wet_to_wet = 0;
   double dir_days = 0, dir_count[16] = {};
+  // Calendar length of the month summed over the years it occurs in, so
+  // that February counts 28.25 days over 2012-2015 and 28 in 2001.
+  double length_sum = 0, years = 0;
+  int32_t last_year = -1;
 };
 
 std::string MonthName(int32_t m) { return kMonthNames[m - 1]; }
@@ -56,6 +58,11 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, MonthlyStats*
   for (size_t i = 0; i < recs.size(); ++i) {
     const DailyRecord& r = recs[i];
     MonthSums& ms = sums[r.month];
+    if (r.year != ms.last_year) {
+      ms.last_year = r.year;
+      ms.years += 1;
+      ms.length_sum += MonthLength(r.year, r.month);
+    }
     if (r.have[kTmax]) ms.tmax.Add(r.value[kTmax]);
     if (r.have[kTmin]) ms.tmin.Add(r.value[kTmin]);
     if (r.have[kRad]) ms.rad.Add(r.value[kRad]);
@@ -113,7 +120,7 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, MonthlyStats*
     st->tmax_sd(m) = static_cast<float>(ms.tmax.StDev());
     st->tmin_sd(m) = static_cast<float>(ms.tmin.StDev());
 
-    const double length = kMeanMonthLength[m - 1];
+    const double length = ms.length_sum / ms.years;
     st->rain(m) = static_cast<float>(ms.rain_total / ms.rain_days * length);
     st->wet_days(m) = static_cast<float>(ms.wet / ms.rain_days * length);
     if (ms.wet < 3) {

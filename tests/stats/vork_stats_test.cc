@@ -1,0 +1,261 @@
+// vork-stats on tiny inputs: a year whose January is worked out by hand,
+// the same year in both input forms, and the inputs it must report or refuse.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool_runner.h"
+
+namespace vork::stats_testing {
+namespace {
+
+struct Day {
+  int year, month, day;
+  float tmax, tmin, rain;
+};
+
+int DaysIn(int month) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return kDays[month - 1];
+}
+
+// 2001. January: Tmax 1..31, Tmin 10 lower, 1, 2 and 6 mm on the 10th, 11th
+// and 20th. July: two wet days only. Other months: rain every third day.
+std::vector<Day> Year() {
+  std::vector<Day> days;
+  for (int m = 1; m <= 12; ++m) {
+    for (int d = 1; d <= DaysIn(m); ++d) {
+      Day x{2001, m, d, 10.0f + m + (d % 2), m - 2.0f, 0.0f};
+      if (m == 1) {
+        x.tmax = static_cast<float>(d);
+        x.tmin = d - 10.0f;
+        x.rain = d == 10 ? 1.0f : d == 11 ? 2.0f : d == 20 ? 6.0f : 0.0f;
+      } else if (m == 7) {
+        x.rain = d == 5 ? 3.0f : d == 6 ? 4.0f : 0.0f;
+      } else if (d % 3 == 0) {
+        x.rain = static_cast<float>((d / 3) * (d / 3));
+      }
+      days.push_back(x);
+    }
+  }
+  return days;
+}
+
+std::vector<std::string> Csv(const std::vector<Day>& days) {
+  std::vector<std::string> lines = {"date,precipitation,temp_max,temp_min,weather"};
+  char buf[96];
+  for (const Day& x : days) {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d,%.1f,%.1f,%.1f,sun", x.year, x.month, x.day,
+                  x.rain, x.tmax, x.tmin);
+    lines.push_back(buf);
+  }
+  return lines;
+}
+
+// The observed daily layout, with radiation 10, humidity 0.7 and wind 3.
+std::vector<std::string> Observed(const std::vector<Day>& days) {
+  std::vector<std::string> lines;
+  char buf[96];
+  for (const Day& x : days) {
+    std::snprintf(buf, sizeof buf, "  %4d%4d%4d%6.1f%6.1f%6.1f%6.1f%6.2f%6.1f%6.1f", x.year,
+                  x.month, x.day, 10.0, x.tmax, x.tmin, x.rain, 0.7, 3.0, 0.0);
+    lines.push_back(buf);
+  }
+  return lines;
+}
+
+// Field of month m (1-12) of a statistics row.
+std::string Field(const std::string& row, int m) { return row.substr(6 * (m - 1), 6); }
+
+TEST(VorkStats, CsvMonthFromHandComputedSums) {
+  TempDir dir;
+  dir.Put("in.csv", Csv(Year()));
+  ASSERT_EQ(0, dir.Stats("in.csv S.WP1 S.WND"));
+  const std::vector<std::string> wp1 = dir.Lines("S.WP1");
+  ASSERT_EQ(16u, wp1.size());
+  struct { int record; const char* label; const char* january; } cases[] = {
+      {3, " TMX", " 16.00"},
+      {4, " TMN", "  6.00"},
+      {5, "SDMX", "  9.09"},  // sample deviation of 1..31: sqrt(31*32/12)
+      {6, "SDMN", "  9.09"},
+      {7, "PRCP", "  9.00"},
+      {8, "SDRF", "  2.65"},  // 1, 2, 6 mm: sqrt(7)
+      {9, "SKRF", "  1.46"},
+      {10, "PW/D", " 0.074"},  // 2 of the 27 days after a dry day (1 January has none)
+      {11, "PW/W", " 0.333"},  // 1 of 3
+      {12, "DAYP", "  3.00"},
+      {13, "P5MX", "  0.00"},
+      {14, " RAD", "  0.00"},  // not in the input: missing
+      {15, "RHUM", "  0.00"},
+      {16, "WSPD", "  0.00"},
+  };
+  for (const auto& c : cases) {
+    const std::string& row = wp1[c.record - 1];
+    ASSERT_EQ(80u, row.size()) << c.label;
+    EXPECT_EQ(c.january, Field(row, 1)) << c.label;
+    EXPECT_EQ(c.label, row.substr(76)) << "label in columns 77-80";
+  }
+  // February: 28 days, 3, 6, .. 27 wet with 1, 4, .. 81 mm.
+  EXPECT_EQ("285.00", Field(wp1[6], 2));
+  EXPECT_EQ("  9.00", Field(wp1[11], 2));
+}
+
+TEST(VorkStats, ThresholdDecidesTheWetDaysAndIsStated) {
+  TempDir dir;
+  dir.Put("in.csv", Csv(Year()));
+  std::string err;
+  ASSERT_EQ(0, dir.Stats("--wet-threshold 2 in.csv S.WP1 S.WND", &err));
+  const std::vector<std::string> wp1 = dir.Lines("S.WP1");
+  EXPECT_EQ(" MONTHLY STATISTICS OF in.csv", wp1[0]);
+  EXPECT_EQ(" PERIOD 2001-01-01 TO 2001-12-31    365 DAYS; WET DAY: PRCP >=  2.00 MM", wp1[1]);
+  EXPECT_EQ("  9.00", Field(wp1[6], 1)) << "all precipitation counts in the total";
+  EXPECT_EQ("  2.00", Field(wp1[11], 1)) << "only 2 and 6 mm reach 2 mm";
+  EXPECT_EQ("  0.00", Field(wp1[7], 1));
+  EXPECT_NE(std::string::npos, err.find("January: only 2 wet day(s)")) << err;
+}
+
+TEST(VorkStats, ObservedLayoutGivesTheSameStatistics) {
+  TempDir dir;
+  dir.Put("in.csv", Csv(Year()));
+  dir.Put("in.dat", Observed(Year()), "\r\n");
+  ASSERT_EQ(0, dir.Stats("in.csv C.WP1 C.WND"));
+  ASSERT_EQ(0, dir.Stats("in.dat O.WP1 O.WND"));
+  const std::vector<std::string> csv = dir.Lines("C.WP1");
+  const std::vector<std::string> obs = dir.Lines("O.WP1");
+  ASSERT_EQ(16u, obs.size());
+  for (int r = 3; r <= 13; ++r) EXPECT_EQ(csv[r - 1], obs[r - 1]) << "record " << r;
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_EQ(" 10.00", Field(obs[13], m));
+    EXPECT_EQ("  0.70", Field(obs[14], m));
+    EXPECT_EQ("  3.00", Field(obs[15], m));
+  }
+  EXPECT_EQ("  3.00", Field(dir.Lines("O.WND")[2], 7)) << "speed row of the wind file";
+}
+
+TEST(VorkStats, MonthWithFewWetDaysIsWrittenAsZeroAndSaid) {
+  TempDir dir;
+  dir.Put("in.csv", Csv(Year()));
+  std::string err;
+  ASSERT_EQ(0, dir.Stats("in.csv S.WP1 S.WND", &err));
+  const std::vector<std::string> wp1 = dir.Lines("S.WP1");
+  EXPECT_EQ("  0.00", Field(wp1[7], 7));
+  EXPECT_EQ("  0.00", Field(wp1[8], 7));
+  EXPECT_EQ("  7.00", Field(wp1[6], 7));
+  EXPECT_NE(std::string::npos, err.find("July: only 2 wet day(s)")) << err;
+}
+
+TEST(VorkStats, ReportsUnusableLinesAndGaps) {
+  std::vector<std::string> csv = Csv(Year());
+  csv[41] = "2001-02-10,abc,12.0,0.0,sun";  // line 42
+  csv[42] = "2001-02-11,0.0,12.0";          // line 43: a field short
+  csv[50] = "2001-02-31,0.0,12.0,0.0,sun";  // line 51: no such date
+  csv[60] = "2001-01-05,0.0,12.0,0.0,sun";  // line 61: back in time
+  std::vector<std::string> obs = Observed(Year());
+  obs[99].replace(22, 4, "1x.0");  // line 100: letters in the maximum temperature
+  TempDir dir;
+  dir.Put("in.csv", csv);
+  dir.Put("in.dat", obs);
+  struct { const char* input; std::vector<std::string> said; } cases[] = {
+      {"in.csv",
+       {"line 42: cannot read \"abc\" as a number in column precipitation",
+        "line 43: has 3 fields", "line 51: cannot read \"2001-02-31\" as a date",
+        "line 61: date 2001-01-05 does not follow 2001-02-28",
+        "gap in the record: 2 day(s) missing between 2001-02-09 and 2001-02-12",
+        "gap in the record: 1 day(s) missing between 2001-02-18 and 2001-02-20",
+        "gap in the record: 1 day(s) missing between 2001-02-28 and 2001-03-02"}},
+      {"in.dat",
+       {"line 100: cannot read the record (line 100, columns 21-26",
+        "gap in the record: 1 day(s) missing between 2001-04-09 and 2001-04-11"}},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(0, dir.Stats(std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
+    for (const std::string& s : c.said) {
+      EXPECT_NE(std::string::npos, err.find(s)) << c.input << ": " << s << "\n" << err;
+    }
+    EXPECT_EQ(16u, dir.Lines("S.WP1").size()) << c.input;
+  }
+}
+
+TEST(VorkStats, RefusesInputItCannotUse) {
+  std::vector<Day> wet = Year();
+  for (Day& x : wet) {
+    if (x.month == 1) x.rain = 40.0f;  // 1240 mm: no room in six columns
+  }
+  std::vector<std::string> no_march;
+  for (const std::string& line : Csv(Year())) {
+    if (line.compare(0, 8, "2001-03-") != 0) no_march.push_back(line);
+  }
+  TempDir dir;
+  dir.Put("wet.csv", Csv(wet));
+  dir.Put("no_tmax.csv", {"date,prcp,tmin", "2001-01-01,0.0,1.0"});
+  dir.Put("no_march.csv", no_march);
+  dir.Put("empty.dat", {});
+  struct { const char* input; const char* said; } cases[] = {
+      {"missing.csv", "cannot open input file missing.csv"},
+      {"empty.dat", "no usable daily record in empty.dat"},
+      {"no_tmax.csv", "names no column for maximum temperature"},
+      {"no_march.csv", "March has too few days"},
+      {"wet.csv", "mean monthly precipitation of January (1240.000000) does not fit"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_NE(0, dir.Stats(std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
+    EXPECT_NE(std::string::npos, err.find(c.said)) << c.input << "\n" << err;
+    EXPECT_FALSE(dir.Exists("S.WP1")) << c.input;
+    EXPECT_FALSE(dir.Exists("S.WND")) << c.input;
+  }
+  EXPECT_EQ(2, dir.Stats("in.csv S.WP1")) << "usage error";
+  EXPECT_EQ(1, dir.Stats("--wet-threshold 0 in.csv S.WP1 S.WND"));
+}
+
+TEST(VorkStats, WindFileHoldsSpeedsAndDirections) {
+  std::vector<std::string> lines = {"date,prcp,tmax,tmin,wind,wind_dir,dew_point"};
+  char buf[96];
+  for (const Day& x : Year()) {
+    // Winds from the west, in July from the south-south-east (157.5 deg).
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f", x.year,
+                  x.month, x.day, x.rain, x.tmax, x.tmin, 2.0 + x.month, x.month == 7 ? 157.5 : 275.0,
+                  x.month + 0.5);
+    lines.push_back(buf);
+  }
+  TempDir dir;
+  dir.Put("in.csv", lines);
+  ASSERT_EQ(0, dir.Stats("in.csv S.WP1 S.WND"));
+  const std::vector<std::string> wnd = dir.Lines("S.WND");
+  ASSERT_EQ(19u, wnd.size());
+  EXPECT_EQ("  3.00", Field(wnd[2], 1));
+  EXPECT_EQ(" 14.00", Field(wnd[2], 12));
+  for (int j = 1; j <= 16; ++j) {
+    const std::string& row = wnd[2 + j];
+    EXPECT_EQ(j == 13 ? "100.00" : "  0.00", Field(row, 1)) << "sector " << j;
+    EXPECT_EQ(j == 8 ? "100.00" : "  0.00", Field(row, 7)) << "sector " << j;
+  }
+  EXPECT_EQ("   W", wnd[15].substr(76));
+  const std::vector<std::string> wp1 = dir.Lines("S.WP1");
+  EXPECT_EQ(" TDP", wp1[14].substr(76)) << "dew points, not fractions";
+  EXPECT_EQ("  1.50", Field(wp1[14], 1));
+  EXPECT_EQ(" 12.50", Field(wp1[14], 12));
+}
+
+TEST(VorkStats, BundledSeattleStatisticsAreCurrent) {
+  TempDir dir;
+  const std::string src = VORK_SOURCE_DIR;
+  ASSERT_EQ(0, dir.Stats("'" + src + "/examples/data/seattle-weather-2012-2015.csv' S.WP1 S.WND"));
+  const struct { const char* bundled; const char* made; } files[] = {
+      {"SEATTLE.WP1", "S.WP1"}, {"SEATTLE.WND", "S.WND"}};
+  for (const auto& [name, made] : files) {
+    const std::string out = dir.Text(made);
+    std::ifstream in(src + "/examples/run/" + name, std::ios::binary);
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(want.str(), out) << name << " differs from what vork-stats makes of the CSV";
+  }
+}
+
+}  // namespace
+}  // namespace vork::stats_testing
