@@ -13,6 +13,7 @@ namespace {
 // Repeat counts and widths above this are typing errors, and keep the
 // expanded item list small.
 constexpr int32_t kMaxNumber = 100000;
+constexpr size_t kMaxItems = 100000;
 
 class Parser {
  public:
@@ -87,6 +88,7 @@ class Parser {
       List(/*top=*/false);
       Expect(')');
       size_t end = items_->size();
+      if ((end - start) * static_cast<size_t>(repeat) > kMaxItems) Fail("too many items");
       for (int32_t r = 1; r < repeat; ++r) {
         for (size_t k = start; k < end; ++k) items_->push_back((*items_)[k]);
       }
@@ -130,6 +132,7 @@ class Parser {
         Fail("unknown item");
     }
     if (repeat < 1) Fail("zero repeat count");
+    if (items_->size() + static_cast<size_t>(repeat) > kMaxItems) Fail("too many items");
     for (int32_t r = 0; r < repeat; ++r) items_->push_back(item);
   }
 
@@ -194,8 +197,15 @@ Layout::Layout(std::string_view text) : text_(text), items_(new std::vector<Layo
     delete items_;
     throw;
   }
-  for (size_t k = static_cast<size_t>(reversion_); k < items_->size(); ++k) {
-    if ((*items_)[k].IsData()) reversion_has_data_ = true;
+  for (size_t k = 0; k < items_->size(); ++k) {
+    const LayoutItem& it = (*items_)[k];
+    if (it.IsData() && k >= static_cast<size_t>(reversion_)) reversion_has_data_ = true;
+    // Every move, field and record end, as if none overlapped; a full-length
+    // text adds its own length when written.
+    pass_bound_ += it.type == LayoutItem::kLiteral ? it.literal.size()
+                   : it.type == LayoutItem::kSlash ? 2
+                   : it.type == LayoutItem::kTextAll ? 0
+                                                     : static_cast<size_t>(it.width);
   }
 }
 

@@ -129,6 +129,7 @@ class Layout {
   std::vector<LayoutItem>* items_;  // owned; flat list, repeats expanded
   int32_t reversion_ = 0;            // item index where a long list resumes
   bool reversion_has_data_ = false;  // a data item lies at or after reversion_
+  size_t pass_bound_ = 2;            // most characters one pass can write
 };
 
 // Free-form (list-directed) read of the variables of the list.

@@ -12,6 +12,8 @@ namespace {
 constexpr int32_t kMaxDigits = 60;       // significant digits kept of a real
 constexpr int32_t kMaxExponent = 100000;  // beyond any float, and no overflow
 
+constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 bool IsBlank(char c) { return c == ' '; }
 
 // The current record and the zero-based column in it.
@@ -166,6 +168,16 @@ bool ParseRealField(const char* s, int32_t n, int32_t decimals, float* value) {
     return true;
   }
   int32_t e10 = dropped + exponent - fraction;
+  if (nd <= 7 && e10 >= -10 && e10 <= 10) {
+    // Digits and power of ten both exact in float: one correctly rounded
+    // operation gives the nearest float, as the general path would.
+    int32_t m = 0;
+    for (int32_t j = 0; j < nd; ++j) m = m * 10 + (d[j] - '0');
+    float x = static_cast<float>(m);
+    x = e10 < 0 ? x / kPow10f[-e10] : x * kPow10f[e10];
+    *value = negative ? -x : x;
+    return true;
+  }
   char* q = d + nd;
   *q++ = 'e';
   q = std::to_chars(q, buf + sizeof buf, e10).ptr;
