@@ -9,7 +9,9 @@ namespace vork {
 
 namespace {
 
-bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '/'; }
+// A tab separates like a blank: run lists are edited by hand.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(char c) { return IsBlank(c) || c == ',' || c == '/'; }
 bool IsQuote(char c) { return c == '\'' || c == '"'; }
 
 struct FreeReader {
@@ -30,7 +32,7 @@ struct FreeReader {
   bool AtEnd() const { return p >= rec.size(); }
   char Peek() const { return p < rec.size() ? rec[p] : '\0'; }
   void SkipBlanks() {
-    while (p < rec.size() && rec[p] == ' ') ++p;
+    while (p < rec.size() && IsBlank(rec[p])) ++p;
   }
 
   // A value starting at p into *tok; p moves past it. A quoted text ends at

@@ -81,6 +81,21 @@ TEST_F(CalendarTest, DayOfMonth) {
   }
 }
 
+// Callers never pass these; a stray month is clamped into 1..12 rather than
+// read outside the table.
+TEST_F(CalendarTest, MonthsOutsideTheYearStayInTheTable) {
+  int32_t doy = -1;
+  ADAJ(NC, doy, 0, 5, 1);
+  EXPECT_EQ(5, doy);
+  ADAJ(NC, doy, 13, 5, 1);
+  EXPECT_EQ(339, doy);
+  LEAP_SHORTFALL = 1;
+  CUR_DAY_OF_YEAR = 340;
+  CUR_MONTH = 14;
+  AICL();
+  EXPECT_EQ(6, CUR_DAY_OF_MONTH);
+}
+
 TEST_F(CalendarTest, EveryDayRoundTrips) {
   for (int32_t shortfall = 0; shortfall <= 1; ++shortfall) {
     LEAP_SHORTFALL = shortfall;

@@ -19,6 +19,7 @@ TEST(FreeForm, SeparatorsQuotesAndCounts) {
     int32_t site, stats, wind;
   } cases[] = {
       {{"STN01 1 2 3"}, "STN01   ", 1, 2, 3},
+      {{"STN01\t1\t 2,\t3"}, "STN01   ", 1, 2, 3},  // tabs separate like blanks
       {{"  'STN01'  ,1,  2 ,3  "}, "STN01   ", 1, 2, 3},
       {{"\"STN 01\",+1,-2,3"}, "STN 01  ", 1, -2, 3},
       {{"'it''s' 1 2 3"}, "it's    ", 1, 2, 3},

@@ -170,6 +170,14 @@ TEST(LayoutWrite, ReportRecords) {
             "     9.00    10.00    11.00    12.35    78.35  PRCP\r\n",
             Written("(1X,A4,13F9.2,2X,A4)", {"PRCP", Out(months, 12), 78.35f, "PRCP"}));
 
+  std::string heading = Written(
+      R"L((59X,I4,/,T11,"JAN",6X,"FEB",6X,"MAR",6X,"APR",6X,"MAY",6X,"JUN",6X,"JUL",6X,"AUG",6X,"SEP",6X,"OCT",6X,"NOV",6X,"DEC",6X," YR"))L",
+      {1997});
+  EXPECT_EQ(std::string(59, ' ') + "1997\r\n" + std::string(10, ' ') +
+                "JAN      FEB      MAR      APR      MAY      JUN      JUL      AUG      SEP      OCT"
+                "      NOV      DEC       YR\r\n",
+            heading);
+
   Array1<int32_t, 9> seeds{{1, 22, 333, 4444, 55555, 666666, 7777777, 88888888, 999999999}};
   EXPECT_EQ("\r\n\r\n\r\n -----GENERATOR SEEDS AFTER 10 CYCLES\r\n     "
             "           1          22         333        4444       55555"
