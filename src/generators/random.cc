@@ -39,8 +39,9 @@ void AISHFL() {
     int32_t II = IDG(I);
     float RN = AUNIF(10);
     int32_t K = static_cast<int32_t>(static_cast<float>(I) * RN + 1.0f);
-    // A draw of exactly 1.0 would point one past the end of the table.
-    if (K > I) K = I;
+    // Only for I = 9 can a draw of exactly 1.0 point past the table; below
+    // that, K = I + 1 is a valid swap.
+    if (K > 9) K = 9;
     IDG(I) = IDG(K);
     IDG(K) = II;
   }

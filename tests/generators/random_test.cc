@@ -131,6 +131,21 @@ TEST_F(RandomTest, ShuffleDrawOfOneStaysInTable) {
   EXPECT_TRUE(IsPermutationOfOneToNine());
 }
 
+TEST_F(RandomTest, ShuffleDrawOfOneBelowTopSwapsWithNext) {
+  // At I = 8 a draw of 1.0 gives K = 9, a valid index: IDG(8) and IDG(9)
+  // swap as for any other draw. Steps I <= 7 never touch IDG(9) again.
+  const int32_t kStateOfOne = 2147483646;
+  const int32_t before_one = static_cast<int32_t>(
+      static_cast<int64_t>(kStateOfOne) * testing_util::kInverseMultiplier % 2147483647);
+  ForceNextState(10, before_one);  // the I = 9 draw; the I = 8 draw is 1.0
+  const float rn9 = static_cast<float>(static_cast<double>(before_one) * 4.656612875E-10);
+  const int32_t k9 = static_cast<int32_t>(9.0f * rn9 + 1.0f);
+  ASSERT_NE(8, k9);  // else the swap could not be told from its absence
+  AISHFL();
+  EXPECT_EQ(8, IDG(9));
+  EXPECT_TRUE(IsPermutationOfOneToNine());
+}
+
 TEST_F(RandomTest, SeedsBlockWithoutCycles) {
   // Parameter preparation's trial draws must not matter.
   for (int32_t n = 0; n < 37; ++n) AUNIF(3);
