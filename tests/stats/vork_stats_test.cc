@@ -219,8 +219,8 @@ TEST(VorkStats, WindFileHoldsSpeedsAndDirections) {
   for (const Day& x : Year()) {
     // Winds from the west, in July from the south-south-east (157.5 deg).
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f", x.year,
-                  x.month, x.day, x.rain, x.tmax, x.tmin, 2.0 + x.month, x.month == 7 ? 157.5 : 275.0,
-                  x.month + 0.5);
+                  x.month, x.day, x.rain, x.tmax, x.tmin, 2.0 + x.month,
+                  x.month == 7 ? 157.5 : 275.0, x.month + 0.5);
     lines.push_back(buf);
   }
   TempDir dir;

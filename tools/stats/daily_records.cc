@@ -83,7 +83,8 @@ bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err
   }
   std::ostringstream buf;
   buf << in.rdbuf();
-  const std::string text = buf.str();
+  std::string text = buf.str();
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a spreadsheet's UTF-8 mark
   const std::string_view first = std::string_view(text).substr(0, text.find('\n'));
   const bool csv = first.find(',') != std::string_view::npos;
   const bool ok = csv ? ReadCsvRecords(text, path, result, err)

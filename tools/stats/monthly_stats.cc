@@ -71,7 +71,8 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, MonthlyStats*
     if (r.have[kWindSpeed]) ms.wind.Add(r.value[kWindSpeed]);
     if (r.have[kWindDir]) {
       // Sector 1 is centred on north, the sixteen sectors clockwise.
-      const int32_t sector = static_cast<int32_t>(std::floor((r.value[kWindDir] + 11.25) / 22.5)) % 16;
+      const double turns = std::floor((r.value[kWindDir] + 11.25) / 22.5);
+      const int32_t sector = static_cast<int32_t>(turns) % 16;
       ms.dir_count[sector] += 1;
       ms.dir_days += 1;
     }
