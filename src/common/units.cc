@@ -59,13 +59,22 @@ struct Unit : RecordSource {
   }
 };
 
+// Units 5 and 6 are the console unless a file is connected to them.
+void ConnectConsole(int32_t unit, Unit& u) {
+  if (unit == kConsoleUnit) {
+    u.mode = Unit::kConsole;
+    u.name = "stdout";
+  } else if (unit == kConsoleInputUnit) {
+    u.mode = Unit::kConsoleIn;
+    u.name = "stdin";
+  }
+}
+
 Unit& Table(int32_t unit) {
   static Unit table[kMaxUnit + 1];
   static bool console_ready = [] {
-    table[kConsoleUnit].mode = Unit::kConsole;
-    table[kConsoleUnit].name = "stdout";
-    table[kConsoleInputUnit].mode = Unit::kConsoleIn;
-    table[kConsoleInputUnit].name = "stdin";
+    ConnectConsole(kConsoleUnit, table[kConsoleUnit]);
+    ConnectConsole(kConsoleInputUnit, table[kConsoleInputUnit]);
     return true;
   }();
   (void)console_ready;
@@ -110,7 +119,7 @@ bool Drain(Unit& u) {
   return !u.failed;
 }
 
-void Disconnect(Unit& u) {
+void Disconnect(int32_t unit, Unit& u) {
   u.mode = Unit::kClosed;
   u.name.clear();
   u.data.clear();
@@ -120,6 +129,7 @@ void Disconnect(Unit& u) {
   u.file = nullptr;
   u.buffer.clear();
   u.failed = false;
+  ConnectConsole(unit, u);
 }
 
 }  // namespace
@@ -186,13 +196,13 @@ void CloseUnit(int32_t unit) {
     return;
   }
   if (u.mode != Unit::kOutput) {
-    Disconnect(u);
+    Disconnect(unit, u);
     return;
   }
   bool ok = Drain(u);
   if (std::fclose(u.file) != 0) ok = false;
   std::string name = u.name;
-  Disconnect(u);
+  Disconnect(unit, u);
   if (!ok) Fail("write error", unit, name);
 }
 
