@@ -53,6 +53,7 @@ void WREAD() {
       day = 0;
     }
     month = 1;
+    day = 0;  // also when a first month above 12 skipped the month loop
     ++year;
   }
 }

@@ -84,6 +84,12 @@ TEST_F(Observed, PositionsAtTheBeginDate) {
       {"across a year end into a leap February", DailyFile(1979, 12, 30, 100), 19800301, 0, 63},
       {"the begin date is the last record", DailyFile(1980, 12, 30, 3), 19810101, 0, 3},
   };
+  // A first record dated month 13 of 1979 walks on from 1 January 1980:
+  // its second record stands for 1 January, the sixth for the begin date.
+  auto month13 = DailyFile(1980, 1, 1, 10);
+  month13.insert(month13.begin(), "  1979  13  20    0.  20.5   8.5   0.0  0.65   3.2   0.0");
+  OBSERVED_CODE = 12;
+  EXPECT_EQ(5, Position(month13, 19800105, 0)) << "first month above 12";
   for (const auto& c : cases) {
     OBSERVED_CODE = 12;
     EXPECT_EQ(c.next, Position(c.lines, c.begin, c.leap)) << c.what;
