@@ -12,7 +12,22 @@ namespace vork {
 
 class RunError : public std::runtime_error {
  public:
-  explicit RunError(const std::string& message) : std::runtime_error(message) {}
+  explicit RunError(const std::string& message) : std::runtime_error(WithoutNul(message)) {}
+
+ private:
+  // what() ends at a NUL byte, which would cut off the unit and the file:
+  // a NUL read from a file is shown as \x00.
+  static std::string WithoutNul(const std::string& message) {
+    std::string s;
+    for (char c : message) {
+      if (c == '\0') {
+        s += "\\x00";
+      } else {
+        s += c;
+      }
+    }
+    return s;
+  }
 };
 
 }  // namespace vork

@@ -214,8 +214,10 @@ Layout::~Layout() { delete items_; }
 std::string ReadError::Detail() const {
   std::string s = "line " + std::to_string(line);
   if (kind == kConversion) {
+    // A free-form value can be as long as its line: show its start only.
+    constexpr size_t kShown = 40;
     s += ", columns " + std::to_string(first_column) + "-" + std::to_string(last_column) + ": \"" +
-         field + "\"";
+         (field.size() > kShown ? field.substr(0, kShown) + "..." : field) + "\"";
   }
   return s;
 }

@@ -1,7 +1,9 @@
 // The unit table: input files held whole in memory, output files buffered.
 #include "common/units.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,9 @@ constexpr int32_t kMaxUnit = 99;
 constexpr int32_t kConsoleInputUnit = 5;
 // Output reaches the file in chunks of about this size.
 constexpr size_t kFlushSize = 1 << 16;
+// Far beyond any input of the program; a device that never ends (a link to
+// /dev/zero) stops here instead of filling the memory.
+constexpr size_t kMaxInputSize = size_t{1} << 30;
 
 struct Unit : RecordSource {
   enum Mode { kClosed, kInput, kOutput, kConsole, kConsoleIn } mode = kClosed;
@@ -39,7 +44,9 @@ struct Unit : RecordSource {
     const void* lf = std::memchr(base, '\n', left);
     size_t len = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : left;
     next += lf ? len + 1 : len;
-    if (lf && len > 0 && base[len - 1] == '\r') --len;
+    // Also on a last record without its line feed: a CR LF file that lost
+    // only its final LF reads as it would with it.
+    if (len > 0 && base[len - 1] == '\r') --len;
     *rec = std::string_view(base, len);
     ++record;
     return true;
@@ -140,22 +147,35 @@ void OpenInput(int32_t unit, std::string_view name) {
   CloseUnit(unit);
   Unit& u = Table(unit);
   std::string path(name);
-  // Open read-only: a missing file must not be created.
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) Fail("file not found", unit, name);
+  // A name with a NUL byte would open another file than the one named.
+  if (path.find('\0') != std::string::npos) Fail("file not found", unit, name);
+  // Open read-only: a missing file must not be created. Without O_NONBLOCK
+  // a named pipe that nobody writes would block the open for ever.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) Fail("file not found", unit, name);
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
+    Fail("file not found", unit, name);
+  }
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    close(fd);
     Fail("file not found", unit, name);
   }
   std::string data;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<size_t>(st.st_size) <= kMaxInputSize) {
+    data.reserve(static_cast<size_t>(st.st_size));
+  }
   char chunk[1 << 16];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && data.size() <= kMaxInputSize) {
+    data.append(chunk, n);
+  }
   bool bad = std::ferror(f) != 0;
   std::fclose(f);
   if (bad) Fail("file not found", unit, name);
+  if (data.size() > kMaxInputSize) Fail("input file too large", unit, name);
   u.mode = Unit::kInput;
   u.name = path;
   u.data = std::move(data);
@@ -167,8 +187,19 @@ void OpenOutput(int32_t unit, std::string_view name) {
   CloseUnit(unit);
   Unit& u = Table(unit);
   std::string path(name);
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-  if (!f) Fail("open failure", unit, name);
+  if (path.empty() || path.find('\0') != std::string::npos) Fail("open failure", unit, name);
+  // O_NONBLOCK: a named pipe without a reader fails the open instead of
+  // blocking it for ever; writes block as usual.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd >= 0 && fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
+    fd = -1;
+  }
+  std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (!f) {
+    if (fd >= 0) close(fd);
+    Fail("open failure", unit, name);
+  }
   u.mode = Unit::kOutput;
   u.name = path;
   u.file = f;
@@ -237,9 +268,10 @@ void Write(int32_t unit, const Layout& layout, std::initializer_list<Out> values
       if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
       line[j++] = line[i];
     }
-    std::fwrite(line.data(), 1, j, stdout);
-    std::fflush(stdout);
+    bool written = std::fwrite(line.data(), 1, j, stdout) == j;
+    if (std::fflush(stdout) != 0) written = false;
     if (!ok) Fail("output conversion error", unit, u.name);
+    if (!written) Fail("write error", unit, u.name);
     return;
   }
   bool ok = layout.Write(values, &u.buffer);

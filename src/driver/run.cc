@@ -95,7 +95,20 @@ void Run() {
 
 void ReportFailure(const char* message) {
   std::fflush(stdout);  // console lines before the error line
-  std::fprintf(stderr, "%s\n", message);
+  // One line on the terminal whatever a file held: a CR, a tab or an escape
+  // sequence read from it is shown as \xNN.
+  std::string line;
+  for (const char* p = message; *p != '\0'; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      line += hex;
+    } else {
+      line += *p;
+    }
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 }
 
@@ -112,10 +125,11 @@ int RunMain() {
     ReportFailure(e.what());
   }
   // Earlier stations' output is still buffered: it must reach the disk.
+  // Only the failed station's files can fail here, and its failure has been
+  // reported in one line already (often this same write error).
   try {
     CloseAllUnits();
-  } catch (const RunError& e) {
-    ReportFailure(e.what());
+  } catch (const RunError&) {
   }
   return 1;
 }
