@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and runs every test, in the release build and in the
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then fuzzes the
+# readers for a short bounded time.
 set -e
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -10,3 +11,9 @@ for config in release sanitize; do
   cmake --build "build/$config" -j "$jobs"
   (cd "build/$config" && ctest --output-on-failure -j "$jobs")
 done
+# A short bounded fuzz run of every reader target (needs clang++).
+if command -v clang++ >/dev/null 2>&1; then
+  tests/fuzz/run.sh 20 build/fuzz
+else
+  echo "clang++ not found: fuzz run skipped"
+fi
