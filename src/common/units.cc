@@ -20,9 +20,10 @@ constexpr int32_t kMaxUnit = 99;
 constexpr int32_t kConsoleInputUnit = 5;
 // Output reaches the file in chunks of about this size.
 constexpr size_t kFlushSize = 1 << 16;
-// Far beyond any input of the program; a device that never ends (a link to
-// /dev/zero) stops here instead of filling the memory.
-constexpr size_t kMaxInputSize = size_t{1} << 30;
+// Far beyond any input of the program (a thousand years of observed days
+// are some 25 MB); a device that never ends (a link to /dev/zero) stops
+// here instead of filling the memory.
+constexpr size_t kMaxInputSize = size_t{64} << 20;
 
 struct Unit : RecordSource {
   enum Mode { kClosed, kInput, kOutput, kConsole, kConsoleIn } mode = kClosed;

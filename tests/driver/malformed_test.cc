@@ -4,6 +4,7 @@
 // before the fault keep complete files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -436,6 +437,42 @@ TEST_F(Malformed, OutputThatCannotBeWritten) {
   std::string full = "</dev/null >/dev/full 2>'" + fx.scratch().path() + "/stderr.txt' #";
   Check({"full console", nullptr, 1, "write error, unit 6, file stdout", 0, false, ""}, fx,
         GoodFiles(), full.c_str());
+}
+
+// Named pipes and devices where files belong: no open blocks, no read runs
+// for ever. They are the user's doing, but must not hang the run.
+TEST_F(Malformed, PipesAndDevices) {
+  const struct {
+    Row row;
+    const char* file;
+    const char* device;  // link target, or nullptr for a named pipe
+  } cases[] = {
+      // Nobody writes the pipe: it reads as an empty file.
+      {{"pipe for the run list", nullptr, 1,
+        "end-of-file during read, unit 13, file VORKRUN.DAT (line 1)", 0, false, ""},
+       "VORKRUN.DAT", nullptr},
+      // Nobody reads it: the open fails.
+      {{"pipe for a report", nullptr, 1, "open failure, unit 31, file STN2.OUT", 1, false, ""},
+       "STN2.OUT", nullptr},
+      {{"endless device for an observed file", nullptr, 1,
+        "input file too large, unit 12, file OBS2.DAT", 1, false, ""},
+       "OBS2.DAT", "/dev/zero"},
+      // A daily file thrown away is the user's choice, and works.
+      {{"daily file to /dev/null", nullptr, 0, "", 0, false, ""}, "STN1.DLY", "/dev/null"},
+  };
+  for (const auto& c : cases) {
+    RunFixture fx;
+    Files files = GoodFiles();
+    files.erase(c.file);
+    std::string path = fx.work() + "/" + c.file;
+    std::filesystem::remove(path);
+    if (c.device) {
+      std::filesystem::create_symlink(c.device, path);
+    } else {
+      ASSERT_EQ(0, mkfifo(path.c_str(), 0600)) << c.row.name;
+    }
+    Check(c.row, fx, files);
+  }
 }
 
 // The program runs again in the same process with nothing left over: the

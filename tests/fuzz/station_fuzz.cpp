@@ -154,11 +154,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char tmpl[] = "/tmp/vork_station_fuzz_XXXXXX";
   if (!mkdtemp(tmpl)) std::abort();
   g_dir = tmpl;
-  std::filesystem::current_path(g_dir);
-  for (const auto& f : Fixture()) Put(f.name, f.good.data(), f.good.size());
+  for (const auto& f : Fixture()) Put((g_dir + "/" + f.name).c_str(), f.good.data(), f.good.size());
   std::atexit([] {
     std::error_code ignored;
-    std::filesystem::current_path("/", ignored);
     std::filesystem::remove_all(g_dir, ignored);
   });
   return 0;
@@ -174,6 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = size - 1;
   if (name == "SITE1.DAT" && SiteYears(body, n) > 2) return 0;
   if (name == "VORKRUN.DAT" && Records(body, n) > 6) return 0;
+  // Only around the run: libFuzzer writes its corpus by relative names.
+  std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(g_dir);
   Put(target.name, body, n);
   vork::RunMain();
   Put(target.name, target.good.data(), target.good.size());
@@ -186,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!keep.count(e.path().filename().string())) std::filesystem::remove_all(e.path(), ignored);
     }
   }
+  std::filesystem::current_path(back);
   return 0;
 }
