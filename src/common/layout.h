@@ -18,12 +18,12 @@ namespace vork {
 class Out {
  public:
   enum Kind : uint8_t { kInt, kReal, kText };
-  Out(int32_t v) : kind_(kInt), count_(1), i_(v) {}                 // NOLINT
-  Out(float v) : kind_(kReal), count_(1), f_(v) {}                  // NOLINT
-  Out(std::string_view s) : kind_(kText), count_(1), s_(s) {}       // NOLINT
-  Out(const char* s) : kind_(kText), count_(1), s_(s) {}            // NOLINT
+  Out(int32_t v) : kind_(kInt), one_(true), i_(v) {}                 // NOLINT
+  Out(float v) : kind_(kReal), one_(true), f_(v) {}                  // NOLINT
+  Out(std::string_view s) : kind_(kText), sp_(s.data()), len_(s.size()) {}  // NOLINT
+  Out(const char* s) : Out(std::string_view(s)) {}                  // NOLINT
   template <int N>
-  Out(const Text<N>& t) : kind_(kText), count_(1), s_(t.view()) {}  // NOLINT
+  Out(const Text<N>& t) : Out(t.view()) {}                           // NOLINT
   template <int N>
   Out(const Array1<float, N>& a) : kind_(kReal), count_(N), fp_(a.v) {}  // NOLINT
   template <int N>
@@ -33,18 +33,23 @@ class Out {
 
   Kind kind() const { return kind_; }
   int32_t count() const { return count_; }
-  int32_t Int(int32_t k) const { return count_ == 1 && !ip_ ? i_ : ip_[k]; }
-  float Real(int32_t k) const { return count_ == 1 && !fp_ ? f_ : fp_[k]; }
-  std::string_view Str() const { return s_; }
+  int32_t Int(int32_t k) const { return one_ ? i_ : ip_[k]; }
+  float Real(int32_t k) const { return one_ ? f_ : fp_[k]; }
+  std::string_view Str() const { return std::string_view(sp_, len_); }
 
  private:
+  // Kept small: a write statement builds one of these per value.
   Kind kind_;
-  int32_t count_;
-  int32_t i_ = 0;
-  float f_ = 0;
-  std::string_view s_;
-  const int32_t* ip_ = nullptr;
-  const float* fp_ = nullptr;
+  bool one_ = false;  // the value itself is held, not a pointer to it
+  int32_t count_ = 1;
+  union {
+    int32_t i_;
+    float f_;
+    const int32_t* ip_;
+    const float* fp_;
+    const char* sp_;
+  };
+  size_t len_ = 0;  // of the text
 };
 
 // One entry of a read list: a variable or a run of variables of one kind.

@@ -14,108 +14,104 @@ namespace {
 // (24 + 21 significant bits at most), so rounding that product to an
 // integer rounds the float's exact binary value.
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-// Below this the scaled value converts to uint64 without loss.
-constexpr double kFastLimit = 1e18;
+// 10^k for k digit columns: a value below it fits them.
+constexpr uint64_t kLimit[] = {1ull,
+                               10ull,
+                               100ull,
+                               1000ull,
+                               10000ull,
+                               100000ull,
+                               1000000ull,
+                               10000000ull,
+                               100000000ull,
+                               1000000000ull,
+                               10000000000ull,
+                               100000000000ull,
+                               1000000000000ull,
+                               10000000000000ull,
+                               100000000000000ull,
+                               1000000000000000ull,
+                               10000000000000000ull,
+                               100000000000000000ull,
+                               1000000000000000000ull};
+constexpr int32_t kLimitCount = sizeof kLimit / sizeof kLimit[0];
 
-// Records go straight into *out, grown ahead by a bound on what one pass
-// over the layout can write and pre-filled with blanks, so columns skipped
-// over need no filling. The current record starts at `start`; `extent` is
-// how far it has been written; `pos` is where the next field goes.
-struct Writer {
-  std::string* out;
-  size_t bound;
-  size_t start;
-  size_t extent = 0;
-  size_t pos = 0;
-  char* base = nullptr;
+constexpr uint32_t kFloatExponent = 0x7F800000u;
+// Below 2^51, x + 2^52 lies in [2^52, 2^53), where the spacing of doubles is
+// one: the sum is 2^52 plus x rounded to an integer by the processor's
+// default rounding, half to even, and its mantissa bits are that integer.
+constexpr double kTwo52 = 4503599627370496.0;
+constexpr double kRoundLimit = 2251799813685248.0;  // 2^51
+constexpr uint64_t kMantissa = (uint64_t{1} << 52) - 1;
 
-  // Room for one more pass over the layout plus `extra` characters.
-  void Reserve(size_t extra) {
-    size_t need = start + (pos > extent ? pos : extent) + bound + extra;
-    if (out->size() < need) out->resize(need, ' ');
-    base = out->data();
-  }
-  char* Field(size_t w) {
-    char* f = base + start + pos;
-    pos += w;
-    if (pos > extent) extent = pos;
-    return f;
-  }
-  void EndRecord() {
-    char* e = base + start + extent;
-    e[0] = '\r';
-    e[1] = '\n';
-    start += extent + 2;
-    extent = pos = 0;
-  }
-  void Finish() { out->resize(start); }
-};
+// Two digits at a time: the pair for n at kPairs + 2n.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-inline void Fill(char* f, char* end, char c) {
-  while (f < end) *f++ = c;
+// Writes the digits of n to end just before p; returns the first digit.
+template <class U>
+[[gnu::always_inline]] inline char* PutDigits(U n, char* p) {
+  while (n >= 100) {
+    U q = n / 100;
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (n - 100 * q), 2);
+    n = q;
+  }
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * n, 2);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  return p;
 }
 
 void Stars(char* f, int32_t w) { std::memset(f, '*', static_cast<size_t>(w)); }
 
-void PutInt(int32_t v, int32_t w, char* f) {
-  uint32_t n = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  char* p = f + w;
-  do {
-    if (p == f) return Stars(f, w);
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  if (v < 0) {
-    if (p == f) return Stars(f, w);
-    *--p = '-';
-  }
-  Fill(f, p, ' ');
+// The routines below write one field into f[0, w), which already holds
+// blanks: only the characters that are not blanks are stored.
+
+// Inlined into a copy of their own for the commonest fields, where the
+// width and decimals are constants.
+[[gnu::always_inline]] inline void PutInt(int32_t v, int32_t w, char* f) {
+  bool negative = v < 0;
+  uint32_t n = negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  int32_t room = w - (negative ? 1 : 0);  // digit columns
+  if (room < 1 || (room < 10 && n >= kLimit[room])) return Stars(f, w);
+  char* p = PutDigits(n, f + w);
+  if (negative) p[-1] = '-';
 }
 
-// Integer part and d fraction digits of n, right-aligned in f[0, w).
+// n scaled by 10^d, right-aligned with its point; the field has room for
+// the digits (the zero before the point goes only where there is room).
 template <class U>
-void PutScaled(U n, bool negative, int32_t w, int32_t d, char* f) {
-  if (w < d + 1 + (negative ? 1 : 0)) return Stars(f, w);
+[[gnu::always_inline]] inline void PutScaled(U n, bool negative, int32_t room, int32_t d, char* f, int32_t w) {
   char* p = f + w;
-  for (int32_t k = 0; k < d; ++k) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
+  int32_t k = d;
+  for (; k >= 2; k -= 2) {
+    U q = n / 100;
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (n - 100 * q), 2);
+    n = q;
+  }
+  if (k == 1) {
+    U q = n / 10;
+    *--p = static_cast<char>('0' + (n - 10 * q));
+    n = q;
   }
   *--p = '.';
-  if (n == 0) {
-    // The zero before the point only where the field has room for it.
-    if (p - f > (negative ? 1 : 0)) *--p = '0';
-  } else {
-    do {
-      if (p == f) return Stars(f, w);
-      *--p = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
+  if (n != 0) {
+    p = PutDigits(n, p);
+  } else if (room > d) {
+    *--p = '0';
   }
-  if (negative) {
-    if (p == f) return Stars(f, w);
-    *--p = '-';
-  }
-  Fill(f, p, ' ');
+  if (negative) p[-1] = '-';
 }
 
-void PutReal(float v, int32_t w, int32_t d, char* f) {
-  if (!std::isfinite(v)) return Stars(f, w);
-  bool negative = std::signbit(v);
-  double a = std::fabs(static_cast<double>(v));
-  if (d <= 9) {
-    double x = a * kPow10[d];
-    if (x < kFastLimit) {
-      // Round half to even; x - n is exact.
-      int64_t n = static_cast<int64_t>(x);
-      double frac = x - static_cast<double>(n);
-      if (frac > 0.5 || (frac == 0.5 && (n & 1) != 0)) ++n;
-      // Digits of a 32-bit value are cheaper; most fields are that small.
-      if (n <= 0xFFFFFFFF) return PutScaled(static_cast<uint32_t>(n), negative, w, d, f);
-      return PutScaled(static_cast<uint64_t>(n), negative, w, d, f);
-    }
-  }
-  // Rare wide fields: the C library's exact conversion, same rounding.
+// Rare wide fields: the C library's exact conversion, same rounding.
+void PutRealWide(double a, bool negative, int32_t w, int32_t d, char* f) {
   if (d > 300) return Stars(f, w);
   char tmp[400];
   int n = std::snprintf(tmp, sizeof tmp, "%.*f", static_cast<int>(d), a);
@@ -129,7 +125,6 @@ void PutReal(float v, int32_t w, int32_t d, char* f) {
   }
   if (len > w) return Stars(f, w);
   char* q = f + (w - len);
-  Fill(f, q, ' ');
   if (negative) *q++ = '-';
   std::memcpy(q, tmp + (zero_int && int_digits == 0 ? 1 : 0), static_cast<size_t>(int_digits));
   q += int_digits;
@@ -137,36 +132,102 @@ void PutReal(float v, int32_t w, int32_t d, char* f) {
   std::memcpy(q, tmp + n - d, static_cast<size_t>(d));
 }
 
+[[gnu::always_inline]] inline void PutReal(float v, int32_t w, int32_t d, char* f) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  if ((bits & kFloatExponent) == kFloatExponent) return Stars(f, w);  // infinite or NaN
+  bool negative = (bits >> 31) != 0;
+  int32_t room = w - 1 - (negative ? 1 : 0);  // columns beside the point
+  if (room < d) return Stars(f, w);
+  double a = std::fabs(static_cast<double>(v));
+  if (d <= 9) {
+    double x = a * kPow10[d];
+    if (x < kRoundLimit) {
+      // Adding 2^52 leaves x rounded to an integer, half to even, in the
+      // low bits of the sum.
+      double r = x + kTwo52;
+      uint64_t n;
+      std::memcpy(&n, &r, sizeof n);
+      n &= kMantissa;
+      if (room < kLimitCount && n >= kLimit[room]) return Stars(f, w);
+      // Digits of a 32-bit value are cheaper; most fields are that small,
+      // and those up to ten columns wide cannot hold more.
+      if (w <= 10 || n <= 0xFFFFFFFFu) return PutScaled(static_cast<uint32_t>(n), negative, room, d, f, w);
+      return PutScaled(n, negative, room, d, f, w);
+    }
+  }
+  PutRealWide(a, negative, w, d, f);
+}
+
+[[gnu::noinline]] void PutIntAny(int32_t v, int32_t w, char* f) { PutInt(v, w, f); }
+[[gnu::noinline]] void PutRealAny(float v, int32_t w, int32_t d, char* f) { PutReal(v, w, d, f); }
+
 void PutText(std::string_view s, int32_t w, char* f) {
   size_t uw = static_cast<size_t>(w);
   if (s.size() >= uw) {
     std::memcpy(f, s.data(), uw);
-  } else {
-    std::memset(f, ' ', uw - s.size());
-    if (!s.empty()) std::memcpy(f + (uw - s.size()), s.data(), s.size());
+  } else if (!s.empty()) {
+    std::memcpy(f + (uw - s.size()), s.data(), s.size());
   }
 }
+
+// Records go straight into *out, grown ahead by a bound on what one pass
+// over the layout can write and pre-filled with blanks, so that columns
+// skipped over and the blanks of a field need no storing. The current record
+// starts at `start`; `extent` is how far it has been written; `pos` is where
+// the next field goes. Past `extent` there are only blanks.
+struct Writer {
+  std::string* out;
+  size_t bound;
+  size_t start;
+  size_t extent = 0;
+  size_t pos = 0;
+  char* rec = nullptr;
+
+  // Room for one more pass over the layout plus `extra` characters.
+  void Reserve(size_t extra) {
+    size_t need = start + (pos > extent ? pos : extent) + bound + extra;
+    if (out->size() < need) out->resize(need, ' ');
+    rec = out->data() + start;
+  }
+  // The w columns at the position, blank, and the position moved past them.
+  char* Field(size_t w) {
+    char* f = rec + pos;
+    if (pos < extent) {
+      // Over what is written already (after a move left): blanks first.
+      std::memset(f, ' ', extent - pos < w ? extent - pos : w);
+    }
+    pos += w;
+    if (pos > extent) extent = pos;
+    return f;
+  }
+  void EndRecord() {
+    char* e = rec + extent;
+    e[0] = '\r';
+    e[1] = '\n';
+    start += extent + 2;
+    rec += extent + 2;
+    extent = pos = 0;
+  }
+  void Finish() { out->resize(start); }
+};
 
 }  // namespace
 
 bool Layout::Write(std::initializer_list<Out> values, std::string* out) const {
-  const std::vector<LayoutItem>& items = *items_;
+  const LayoutItem* const items = items_->data();
+  const size_t item_count = items_->size();
   Writer wr{out, pass_bound_, out->size()};
   wr.Reserve(0);
   const Out* v = values.begin();
+  const Out* const vend = values.end();
+  while (v != vend && v->count() <= 0) ++v;
   int32_t k = 0;  // element of *v
-  auto skip_empty = [&] {
-    while (v != values.end() && k >= v->count()) {
-      ++v;
-      k = 0;
-    }
-  };
-  skip_empty();
   bool ok = true;
   size_t i = 0;
   for (;;) {
-    if (i == items.size()) {
-      if (v == values.end()) break;
+    if (i == item_count) {
+      if (v == vend) break;
       // Values left at the closing parenthesis: a new record from the
       // reversion point, unless nothing there could take them.
       if (!reversion_has_data_) {
@@ -178,7 +239,7 @@ bool Layout::Write(std::initializer_list<Out> values, std::string* out) const {
       i = static_cast<size_t>(reversion_);
     }
     const LayoutItem& it = items[i++];
-    size_t w = static_cast<size_t>(it.width);
+    const size_t w = static_cast<size_t>(it.width);
     switch (it.type) {
       case LayoutItem::kSkip:
         wr.pos += w;
@@ -192,26 +253,44 @@ bool Layout::Write(std::initializer_list<Out> values, std::string* out) const {
       case LayoutItem::kLiteral:
         std::memcpy(wr.Field(it.literal.size()), it.literal.data(), it.literal.size());
         continue;
-      default:
-        break;
-    }
-    if (v == values.end()) break;
-    Out::Kind want = it.type == LayoutItem::kInt ? Out::kInt : it.type == LayoutItem::kReal ? Out::kReal : Out::kText;
-    if (v->kind() != want) {
-      ok = false;
-      break;
-    }
-    switch (it.type) {
       case LayoutItem::kInt:
-        PutInt(v->Int(k), it.width, wr.Field(w));
+        if (v == vend) break;
+        if (v->kind() != Out::kInt) {
+          ok = false;
+          break;
+        }
+        if (it.width == 4) {
+          PutInt(v->Int(k), 4, wr.Field(4));  // dates
+        } else {
+          PutIntAny(v->Int(k), it.width, wr.Field(w));
+        }
         break;
       case LayoutItem::kReal:
-        PutReal(v->Real(k), it.width, it.decimals, wr.Field(w));
+        if (v == vend) break;
+        if (v->kind() != Out::kReal) {
+          ok = false;
+          break;
+        }
+        if (it.width == 6 && it.decimals == 2) {
+          PutReal(v->Real(k), 6, 2, wr.Field(6));  // the daily record
+        } else {
+          PutRealAny(v->Real(k), it.width, it.decimals, wr.Field(w));
+        }
         break;
       case LayoutItem::kText:
+        if (v == vend) break;
+        if (v->kind() != Out::kText) {
+          ok = false;
+          break;
+        }
         PutText(v->Str(), it.width, wr.Field(w));
         break;
-      default: {  // kTextAll: as long as the text
+      case LayoutItem::kTextAll: {  // as long as the text
+        if (v == vend) break;
+        if (v->kind() != Out::kText) {
+          ok = false;
+          break;
+        }
         std::string_view s = v->Str();
         wr.Reserve(s.size());
         char* f = wr.Field(s.size());
@@ -219,8 +298,14 @@ bool Layout::Write(std::initializer_list<Out> values, std::string* out) const {
         break;
       }
     }
-    ++k;
-    skip_empty();
+    // A data item: stop at the end of the list or on a kind mismatch.
+    if (v == vend || !ok) break;
+    if (++k >= v->count()) {
+      k = 0;
+      do {
+        ++v;
+      } while (v != vend && v->count() <= 0);
+    }
   }
   wr.EndRecord();
   wr.Finish();

@@ -35,6 +35,37 @@ void AINLZ() {
 
 namespace {
 
+// Day length and the day's maximum radiation depend only on the day of the
+// year and the station's latitude, which stays the same through BSIM: each
+// day's values come from WHLRMX the first time the day is met and are looked
+// up on the days of the later years.
+struct SolarDay {
+  float length;
+  float rad_max;
+  bool known;
+};
+SolarDay solar_days[367];  // by day of the year
+
+void ForgetSolarDays() {
+  for (SolarDay& s : solar_days) s.known = false;
+}
+
+void DaySolar() {
+  const int32_t d = CUR_DAY_OF_YEAR;
+  if (d < 1 || d > 366) {
+    WHLRMX();
+    return;
+  }
+  SolarDay& s = solar_days[d];
+  if (!s.known) {
+    WHLRMX();
+    s = {DAY_LENGTH, DAY_RAD_MAX, true};
+    return;
+  }
+  DAY_LENGTH = s.length;
+  DAY_RAD_MAX = s.rad_max;
+}
+
 // Number of statistics variables summed, kept within the arrays.
 int32_t StatVarCount() { return std::clamp(STAT_VAR_COUNT, 0, 12); }
 
@@ -104,7 +135,7 @@ void AccumulateDay() {
   }
 
   // For CUR_DAY_OF_YEAR = IDA; the next day's WSOLRA uses this DAY_RAD_MAX.
-  WHLRMX();
+  DaySolar();
   SMM(11, m) += DAY_LENGTH;
   VAR(11) = DAY_LENGTH;
 }
@@ -152,6 +183,7 @@ void CloseMonth(int32_t IDA, int32_t& JJ, int32_t& IPG) {
 
 void BSIM() {
   int32_t IPG = 0;  // yearly tables on the current report page
+  ForgetSolarDays();  // another station, or the same one moved
   SIM_YEAR_INDEX = 1;
   while (SIM_YEAR_INDEX <= SIM_YEARS) {
     CUR_DAY_OF_YEAR = BEGIN_DAY_OF_YEAR;

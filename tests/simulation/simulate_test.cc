@@ -7,6 +7,7 @@
 
 #include "common/parm.h"
 #include "generators/random.h"
+#include "generators/solar.h"
 #include "sim_fixture.h"
 #include "simulation/day_weather.h"
 #include "simulation/summary.h"
@@ -228,6 +229,34 @@ TEST_F(SimTest, BeginDayPastTheYearsEndStartsWithTheNextYear) {
   int tables = 0;
   for (const std::string& line : Out()) tables += Cols(line, 1, 5) == "  TMX";
   EXPECT_EQ(tables, 1);
+}
+
+// Day length and the radiation limit are worked out once per day of the
+// year and station: the values of a later year and of the next station are
+// still WHLRMX's own.
+TEST_F(SimTest, DayLengthAndRadiationLimitFollowTheStation) {
+  struct Latitude {
+    float s, c, t;
+  };
+  const Latitude north70{0.9397f, 0.3420f, 2.7475f}, equator{0.0f, 1.0f, 0.0f};
+  auto run = [&](const Latitude& lat) {
+    PrepareStation();
+    SIN_LAT = lat.s;
+    COS_LAT = lat.c;
+    TAN_LAT = lat.t;
+    Begin(2000, 1, 1, 2);  // a leap year, then a common one
+    BSIM();
+    const float length = DAY_LENGTH, rad_max = DAY_RAD_MAX;
+    CUR_DAY_OF_YEAR = 365;  // the last day simulated, 31 December 2001
+    WHLRMX();
+    EXPECT_EQ(length, DAY_LENGTH) << lat.s;
+    EXPECT_EQ(rad_max, DAY_RAD_MAX) << lat.s;
+    Finish();
+    return simtest::ReadAll(Path("S.DLY")) + simtest::ReadAll(Path("S.OUT"));
+  };
+  const std::string alone = run(north70);
+  run(equator);
+  EXPECT_EQ(alone, run(north70));
 }
 
 }  // namespace
