@@ -177,6 +177,9 @@ void OpenInput(int32_t unit, std::string_view name) {
   std::fclose(f);
   if (bad) Fail("file not found", unit, name);
   if (data.size() > kMaxInputSize) Fail("input file too large", unit, name);
+  // Editors that save UTF-8 may start the file with a byte-order mark; it
+  // would shift the first record's columns.
+  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
   u.mode = Unit::kInput;
   u.name = path;
   u.data = std::move(data);

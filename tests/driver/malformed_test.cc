@@ -353,6 +353,15 @@ const Row kFileRows[] = {
        EveryFile(f, DropFinalLineFeed);
      },
      0, "", 2, true, ""},
+    {"UTF-8 byte-order marks",
+     [](Files& f) {
+       for (auto& [name, bytes] : f) bytes = "\xEF\xBB\xBF" + bytes;
+     },
+     0, "", 2, true, ""},
+    // Not text lines as the program knows them: one record, and a clear stop.
+    {"CR line ends", [](Files& f) { f["VORKRUN.DAT"] = "STN1 1 1 1\rSTN2 2 2 2\rEND 0 0 0\r"; }, 1,
+     "input conversion error, unit 13, file VORKRUN.DAT (line 1, columns 10-15: \"1\\x0dSTN2\")", 0,
+     false, ""},
     {"blank lines after the last record",
      [](Files& f) {
        // Not the observed file, where a blank record is a day of zeros.
