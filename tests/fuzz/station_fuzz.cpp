@@ -6,6 +6,10 @@
 // Input: one byte picks the file, the rest is its content. Site files that
 // ask for more than two years and run lists of more than six records are
 // skipped: they are slow, not different.
+//
+// Besides the sanitizers, each run must end with status 0 and nothing on
+// standard error, or status 1 and one printable line naming a unit and a
+// file.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,6 +21,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sanitizer/common_interface_defs.h>
 
 #include "byte_records.h"
 #include "common/layout_items.h"
@@ -143,6 +149,47 @@ int32_t Records(const uint8_t* data, size_t size) {
 }
 
 std::string g_dir;
+int g_err_fd = -1;  // takes the program's standard error during a run
+
+void Check(bool ok, const char* what, const std::string& err) {
+  if (!ok) {
+    std::fprintf(stderr, "station_fuzz: %s: \"%s\"\n", what, err.c_str());
+    std::abort();
+  }
+}
+
+// Runs the program with its standard error caught; returns the status.
+int RunCaught(std::string* err) {
+  std::fflush(stderr);
+  int saved = dup(2);
+  if (ftruncate(g_err_fd, 0) != 0 || lseek(g_err_fd, 0, SEEK_SET) != 0) std::abort();
+  dup2(g_err_fd, 2);
+  int status = vork::RunMain();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  err->clear();
+  char buf[4096];
+  ssize_t got;
+  lseek(g_err_fd, 0, SEEK_SET);
+  while ((got = read(g_err_fd, buf, sizeof buf)) > 0) err->append(buf, static_cast<size_t>(got));
+  return status;
+}
+
+void CheckOutcome(int status, const std::string& err) {
+  if (status == 0) {
+    Check(err.empty(), "a run that worked wrote to standard error", err);
+    return;
+  }
+  Check(status == 1, "exit status other than 0 and 1", err);
+  Check(!err.empty() && err.find('\n') == err.size() - 1, "not one line", err);
+  for (size_t i = 0; i + 1 < err.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(err[i]);
+    Check(c >= 0x20 && c != 0x7F, "control character in the message", err);
+  }
+  Check(err.find("unit ") != std::string::npos && err.find("file ") != std::string::npos,
+        "message without its unit and file", err);
+}
 
 }  // namespace
 }  // namespace vork::fuzzing
@@ -151,6 +198,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace vork::fuzzing;
   // A wind number not in its list waits for Enter: never on a terminal here.
   if (!std::freopen("/dev/null", "r", stdin)) std::abort();
+  // Sanitizer reports keep the real standard error while a run's is caught.
+  __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(dup(2))));
+  std::FILE* caught = std::tmpfile();
+  if (!caught) std::abort();
+  g_err_fd = fileno(caught);
   char tmpl[] = "/tmp/vork_station_fuzz_XXXXXX";
   if (!mkdtemp(tmpl)) std::abort();
   g_dir = tmpl;
@@ -176,7 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::path back = std::filesystem::current_path();
   std::filesystem::current_path(g_dir);
   Put(target.name, body, n);
-  vork::RunMain();
+  std::string err;
+  int status = RunCaught(&err);
+  CheckOutcome(status, err);
   Put(target.name, target.good.data(), target.good.size());
   if (name == "VORKRUN.DAT") {
     // Stations of any name leave their files: keep the directory small.
