@@ -297,6 +297,8 @@ bool Layout::Write(std::initializer_list<Out> values, std::string* out) const {
         if (!s.empty()) std::memcpy(f, s.data(), s.size());
         break;
       }
+      default:
+        __builtin_unreachable();  // the parser makes no other kind
     }
     // A data item: stop at the end of the list or on a kind mismatch.
     if (v == vend || !ok) break;
