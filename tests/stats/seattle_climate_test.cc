@@ -1,6 +1,9 @@
 // The whole chain on the bundled Seattle record: vork-stats turns the
-// observed days into statistics, the program simulates 40 years from them,
-// and the simulated months must look like the observed ones.
+// observed days into statistics, the program simulates them, and the
+// simulated months must look like the observed ones. A second station is
+// the same record with every wet July day given the July mean: without a
+// deviation the program draws every amount from its exponential
+// distribution, which vork-stats must calibrate for as well.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +19,11 @@
 namespace vork::stats_testing {
 namespace {
 
-constexpr int kYears = 40;
+// Long enough that the driest month, July with under two wet days a year,
+// is not left to chance: over 40 years its rain varies by a fifth from one
+// run to the next.
+constexpr int kYears = 400;
+constexpr size_t kDays = 146097;  // 400 Gregorian years
 
 struct Climate {
   double tmax[13] = {}, tmin[13] = {};  // monthly means of the daily values
@@ -30,15 +37,20 @@ const char* const kMonths[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun"
 std::string Source() { return VORK_SOURCE_DIR; }
 std::string CsvPath() { return Source() + "/examples/data/seattle-weather-2012-2015.csv"; }
 
+std::vector<std::string> CsvLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // A wet day is one the program itself would count: at least 1 mm.
-Climate Observed() {
+Climate Observed(const std::vector<std::string>& csv) {
   Climate c;
   double days[13] = {};
-  std::ifstream in(CsvPath());
-  std::string line;
-  std::getline(in, line);  // header: date,precipitation,temp_max,temp_min,...
-  while (std::getline(in, line)) {
-    std::stringstream fields(line);
+  // Line 1 is the header: date,precipitation,temp_max,temp_min,...
+  for (size_t i = 1; i < csv.size(); ++i) {
+    std::stringstream fields(csv[i]);
     std::string date, prcp, tmax, tmin;
     std::getline(fields, date, ',');
     std::getline(fields, prcp, ',');
@@ -57,6 +69,19 @@ Climate Observed() {
     c.tmin[m] /= days[m];
   }
   return c;
+}
+
+// The record with every July day of at least 1 mm set to 6.9 mm, the mean
+// of those days: same wet days and nearly the same rain, no deviation.
+std::vector<std::string> FlatJuly(std::vector<std::string> csv) {
+  for (size_t i = 1; i < csv.size(); ++i) {
+    const size_t comma = csv[i].find(',');
+    const size_t next = csv[i].find(',', comma + 1);
+    if (csv[i].compare(5, 2, "07") != 0) continue;
+    if (std::stod(csv[i].substr(comma + 1, next - comma - 1)) < 1.0) continue;
+    csv[i].replace(comma + 1, next - comma - 1, "6.9");
+  }
+  return csv;
 }
 
 // Reads the daily file: year, month, day, then radiation, Tmax, Tmin and
@@ -83,71 +108,82 @@ Climate Simulated(const std::vector<std::string>& dly) {
   return c;
 }
 
+struct Station {
+  const char* name;
+  std::vector<std::string> csv;
+  Climate observed, simulated;
+};
+
+// vork-stats on the station's record, then the bundled Seattle site run for
+// kYears years from 1 January 2001 with those statistics.
+void Simulate(Station* s) {
+  TempDir dir;
+  for (const char* name : {"VORKFILE.DAT", "SITES.LST", "WPM1.LST", "WIND.LST"}) {
+    std::filesystem::copy_file(Source() + "/examples/run/" + name, dir.File(name));
+  }
+  std::filesystem::copy_file(Source() + "/examples/run/SEATTLE.SIT", dir.File("S"));
+  std::vector<std::string> site = dir.Lines("S");
+  ASSERT_GE(site.size(), 5u);
+  char years[8];
+  std::snprintf(years, sizeof years, "%4d", kYears);
+  site[3].replace(0, 4, years);
+  dir.Put("SEATTLE.SIT", site, "\r\n");
+  dir.Put("VORKRUN.DAT", {"SEATTLE 1 1 1", "END 0 0 0"}, "\r\n");
+  dir.Put("in.csv", s->csv);
+  std::string err;
+  ASSERT_EQ(0, dir.Stats("in.csv SEATTLE.WP1 SEATTLE.WND", &err)) << s->name << err;
+  ASSERT_EQ(0, dir.Run(std::string("'") + VORK_BINARY + "' >/dev/null", &err)) << s->name << err;
+  const std::vector<std::string> dly = dir.Lines("SEATTLE.DLY");
+  ASSERT_EQ(kDays, dly.size()) << s->name << ": " << kYears << " years from 1 January 2001";
+  s->observed = Observed(s->csv);
+  s->simulated = Simulated(dly);
+}
+
 class SeattleClimate : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    for (const char* name : {"VORKFILE.DAT", "SITES.LST", "WPM1.LST", "WIND.LST"}) {
-      std::filesystem::copy_file(Source() + "/examples/run/" + name, dir_->File(name));
-    }
-    // The bundled site file, run for 40 years.
-    std::vector<std::string> site = [] {
-      TempDir tmp;
-      std::filesystem::copy_file(Source() + "/examples/run/SEATTLE.SIT", tmp.File("S"));
-      return tmp.Lines("S");
-    }();
-    ASSERT_GE(site.size(), 5u);
-    char years[8];
-    std::snprintf(years, sizeof years, "%4d", kYears);
-    site[3].replace(0, 4, years);
-    dir_->Put("SEATTLE.SIT", site, "\r\n");
-    dir_->Put("VORKRUN.DAT", {"SEATTLE 1 1 1", "END 0 0 0"}, "\r\n");
-    std::string err;
-    ASSERT_EQ(0, dir_->Stats("'" + CsvPath() + "' SEATTLE.WP1 SEATTLE.WND", &err)) << err;
-    ASSERT_EQ(0, dir_->Run(std::string("'") + VORK_BINARY + "' >/dev/null", &err)) << err;
-    const std::vector<std::string> dly = dir_->Lines("SEATTLE.DLY");
-    ASSERT_EQ(14610u, dly.size()) << "40 years from 1 January 2001";
-    observed_ = Observed();
-    simulated_ = Simulated(dly);
+    stations_ = new std::vector<Station>;
+    const std::vector<std::string> csv = CsvLines(CsvPath());
+    stations_->push_back({"Seattle", csv, {}, {}});
+    stations_->push_back({"Seattle, flat July", FlatJuly(csv), {}, {}});
+    for (Station& s : *stations_) Simulate(&s);
   }
   static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
+    delete stations_;
+    stations_ = nullptr;
   }
 
-  static TempDir* dir_;
-  static Climate observed_, simulated_;
+  static std::vector<Station>* stations_;
 };
 
-TempDir* SeattleClimate::dir_ = nullptr;
-Climate SeattleClimate::observed_;
-Climate SeattleClimate::simulated_;
+std::vector<Station>* SeattleClimate::stations_ = nullptr;
 
 TEST_F(SeattleClimate, TemperaturesWithinOneAndAHalfDegrees) {
+  const Station& s = stations_->front();
   for (int m = 1; m <= 12; ++m) {
-    EXPECT_NEAR(observed_.tmax[m], simulated_.tmax[m], 1.5) << kMonths[m] << " Tmax";
-    EXPECT_NEAR(observed_.tmin[m], simulated_.tmin[m], 1.5) << kMonths[m] << " Tmin";
+    EXPECT_NEAR(s.observed.tmax[m], s.simulated.tmax[m], 1.5) << kMonths[m] << " Tmax";
+    EXPECT_NEAR(s.observed.tmin[m], s.simulated.tmin[m], 1.5) << kMonths[m] << " Tmin";
   }
 }
 
-// Disabled, tolerance unchanged: the program makes every generated amount
-// under 1 mm a dry day and restarts the wet/dry chain from a dry day, so a
-// month whose wet-day amounts have a low skew for their spread loses wet
-// days and rain. November: 9.4 mm per wet day, deviation 12.0, skew 1.9; a
-// quarter of the generated amounts fall under 1 mm and the month keeps about
-// 10 of its 15 wet days. No wet-day threshold of the statistics avoids it.
-TEST_F(SeattleClimate, DISABLED_PrecipitationWithinTwentyPercent) {
-  for (int m = 1; m <= 12; ++m) {
-    EXPECT_NEAR(observed_.prcp[m], simulated_.prcp[m], 0.2 * observed_.prcp[m])
-        << kMonths[m] << " precipitation, mm";
+// The program makes every generated amount under 1 mm a dry day and blends
+// each day's parameters with the neighbouring month; the statistics
+// vork-stats writes must make up for both.
+TEST_F(SeattleClimate, PrecipitationWithinTwentyPercent) {
+  for (const Station& s : *stations_) {
+    for (int m = 1; m <= 12; ++m) {
+      EXPECT_NEAR(s.observed.prcp[m], s.simulated.prcp[m], 0.2 * s.observed.prcp[m])
+          << s.name << ", " << kMonths[m] << " precipitation, mm";
+    }
   }
 }
 
-// Disabled for the same cause as the precipitation check.
-TEST_F(SeattleClimate, DISABLED_WetDaysWithinTwentyPercent) {
-  for (int m = 1; m <= 12; ++m) {
-    EXPECT_NEAR(observed_.wet[m], simulated_.wet[m], 0.2 * observed_.wet[m])
-        << kMonths[m] << " wet days";
+TEST_F(SeattleClimate, WetDaysWithinTwentyPercent) {
+  for (const Station& s : *stations_) {
+    for (int m = 1; m <= 12; ++m) {
+      EXPECT_NEAR(s.observed.wet[m], s.simulated.wet[m], 0.2 * s.observed.wet[m])
+          << s.name << ", " << kMonths[m] << " wet days";
+    }
   }
 }
 

@@ -74,7 +74,7 @@ std::string Field(const std::string& row, int m) { return row.substr(6 * (m - 1)
 TEST(VorkStats, CsvMonthFromHandComputedSums) {
   TempDir dir;
   dir.Put("in.csv", Csv(Year()));
-  ASSERT_EQ(0, dir.Stats("in.csv S.WP1 S.WND"));
+  ASSERT_EQ(0, dir.Stats("--raw in.csv S.WP1 S.WND"));
   const std::vector<std::string> wp1 = dir.Lines("S.WP1");
   ASSERT_EQ(16u, wp1.size());
   struct { int record; const char* label; const char* january; } cases[] = {
@@ -108,7 +108,7 @@ TEST(VorkStats, ThresholdDecidesTheWetDaysAndIsStated) {
   TempDir dir;
   dir.Put("in.csv", Csv(Year()));
   std::string err;
-  ASSERT_EQ(0, dir.Stats("--wet-threshold 2 in.csv S.WP1 S.WND", &err));
+  ASSERT_EQ(0, dir.Stats("--raw --wet-threshold 2 in.csv S.WP1 S.WND", &err));
   const std::vector<std::string> wp1 = dir.Lines("S.WP1");
   EXPECT_EQ(" MONTHLY STATISTICS OF in.csv", wp1[0]);
   EXPECT_EQ(" PERIOD 2001-01-01 TO 2001-12-31    365 DAYS; WET DAY: PRCP >=  2.00 MM", wp1[1]);
@@ -140,12 +140,64 @@ TEST(VorkStats, MonthWithFewWetDaysIsWrittenAsZeroAndSaid) {
   TempDir dir;
   dir.Put("in.csv", Csv(Year()));
   std::string err;
-  ASSERT_EQ(0, dir.Stats("in.csv S.WP1 S.WND", &err));
+  ASSERT_EQ(0, dir.Stats("--raw in.csv S.WP1 S.WND", &err));
   const std::vector<std::string> wp1 = dir.Lines("S.WP1");
   EXPECT_EQ("  0.00", Field(wp1[7], 7));
   EXPECT_EQ("  0.00", Field(wp1[8], 7));
   EXPECT_EQ("  7.00", Field(wp1[6], 7));
   EXPECT_NE(std::string::npos, err.find("July: only 2 wet day(s)")) << err;
+}
+
+// Calibration rewrites the rainfall rows the program needs changed and
+// nothing else; its probabilities are always ones the program keeps, also
+// where the observed chain has none (the fixture never has two wet days in
+// a row outside January and July). The fixture's two months of two and
+// three wet days leave the station to the exponential distribution; the
+// Seattle record keeps the skewed normal, with skews not below observed.
+TEST(VorkStats, CalibrationRewritesOnlyTheRainfallRows) {
+  TempDir dir;
+  dir.Put("year.csv", Csv(Year()));
+  const std::string seattle =
+      "'" + std::string(VORK_SOURCE_DIR) + "/examples/data/seattle-weather-2012-2015.csv'";
+  struct {
+    std::string input;
+    std::vector<std::string> said, unsaid;
+  } cases[] = {
+      {"year.csv",
+       {"precipitation calibrated for the exponential distribution with exponent 1.3",
+        "February: a wet day is no likelier after a wet day than on any day",
+        "July: the program can only come to"},
+       {"P(W|W) written as 0", "P(W|D) written as 0"}},
+      {seattle, {}, {"can only come to", "exponential"}},
+  };
+  for (const auto& c : cases) {
+    std::string err, raw_err;
+    ASSERT_EQ(0, dir.Stats(c.input + " C.WP1 C.WND", &err)) << c.input << err;
+    ASSERT_EQ(0, dir.Stats("--raw " + c.input + " R.WP1 R.WND", &raw_err)) << c.input;
+    const std::vector<std::string> cal = dir.Lines("C.WP1"), raw = dir.Lines("R.WP1");
+    ASSERT_EQ(16u, cal.size()) << c.input;
+    for (int r = 1; r <= 16; ++r) {
+      // PRCP, SKRF, PW/D, PW/W
+      if (r != 7 && r != 9 && r != 10 && r != 11) {
+        EXPECT_EQ(raw[r - 1], cal[r - 1]) << c.input << ": record " << r;
+      }
+    }
+    EXPECT_EQ(dir.Text("R.WND"), dir.Text("C.WND")) << c.input;
+    for (int m = 1; m <= 12; ++m) {
+      const double pwd = std::stod(Field(cal[9], m)), pww = std::stod(Field(cal[10], m));
+      EXPECT_GT(pwd, 0.0) << c.input << ": month " << m;
+      EXPECT_GT(pww, pwd) << c.input << ": month " << m;
+      EXPECT_LT(pww, 1.0) << c.input << ": month " << m;
+      EXPECT_GE(std::stod(Field(cal[8], m)), std::stod(Field(raw[8], m)))
+          << c.input << ": skew of month " << m;
+    }
+    for (const std::string& s : c.said) {
+      EXPECT_NE(std::string::npos, err.find(s)) << c.input << ": " << s << "\n" << err;
+    }
+    for (const std::string& s : c.unsaid) {
+      EXPECT_EQ(std::string::npos, err.find(s)) << c.input << ": " << s << "\n" << err;
+    }
+  }
 }
 
 TEST(VorkStats, ReportsUnusableLinesAndGaps) {

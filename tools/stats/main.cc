@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration.h"
 #include "daily_records.h"
 #include "monthly_stats.h"
 #include "stats_files.h"
@@ -19,7 +20,7 @@ constexpr size_t kMaxNotes = 40;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: vork-stats [--wet-threshold MM] INPUT STATS_FILE WIND_FILE\n"
+               "usage: vork-stats [--raw] [--wet-threshold MM] INPUT STATS_FILE WIND_FILE\n"
                "\n"
                "Reads observed daily weather from INPUT, either in the observed daily\n"
                "layout (2X,3I4,7F6.0) or as CSV with a header line naming the columns\n"
@@ -28,8 +29,13 @@ void Usage(std::FILE* to) {
                "the station's monthly statistics file STATS_FILE and monthly wind file\n"
                "WIND_FILE.\n"
                "\n"
+               "The precipitation rows (PRCP, SKRF, PW/D, PW/W) are calibrated so that vork,\n"
+               "which drops every generated amount under 1 mm, simulates the observed wet\n"
+               "days, their persistence and the observed precipitation of each month.\n"
+               "\n"
+               "  --raw               write the observed statistics themselves instead\n"
                "  --wet-threshold MM  a day is wet when its precipitation is at least MM\n"
-               "                      (default %.2f)\n"
+               "                      (default %.2f, as in vork)\n"
                "  --help              show this text\n",
                static_cast<double>(kDefaultWetThreshold));
 }
@@ -50,12 +56,17 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   float threshold = kDefaultWetThreshold;
+  bool raw = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       Usage(stdout);
       return 0;
+    }
+    if (arg == "--raw") {
+      raw = true;
+      continue;
     }
     if (arg == "--wet-threshold") {
       if (i + 1 >= argc) {
@@ -88,11 +99,17 @@ int main(int argc, char** argv) {
   if (!ReadDailyFile(files[0], &input, &err)) return Fail(err);
   MonthlyStats st;
   std::vector<std::string> notes = input.notes;
-  if (!ComputeMonthlyStats(input, threshold, &st, &notes, &err)) return Fail(err);
+  if (!ComputeMonthlyStats(input, threshold, raw, &st, &notes, &err)) return Fail(err);
   std::string stats_text, wind_text;
+  // The observed values must fit before anything is made of them.
   if (!FormatStatsFile(st, files[0], &stats_text, &err) ||
       !FormatWindFile(st, files[0], &wind_text, &err)) {
     return Fail(err + "; nothing written");
+  }
+  if (!raw) {
+    CalibrateRainfall(&st, &notes);
+    stats_text.clear();
+    if (!FormatStatsFile(st, files[0], &stats_text, &err)) return Fail(err + "; nothing written");
   }
   for (size_t i = 0; i < notes.size() && i < kMaxNotes; ++i) {
     std::fprintf(stderr, "vork-stats: %s\n", notes[i].c_str());

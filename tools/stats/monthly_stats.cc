@@ -51,8 +51,9 @@ std::string MonthName(int32_t m) { return kMonthNames[m - 1]; }
 
 }  // namespace
 
-bool ComputeMonthlyStats(const ReadResult& input, float threshold, MonthlyStats* st,
-                         std::vector<std::string>* notes, std::string* err) {
+bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
+                         MonthlyStats* st, std::vector<std::string>* notes,
+                         std::string* err) {
   MonthSums sums[13];
   const std::vector<DailyRecord>& recs = input.records;
   for (size_t i = 0; i < recs.size(); ++i) {
@@ -122,8 +123,10 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, MonthlyStats*
     st->tmin_sd(m) = static_cast<float>(ms.tmin.StDev());
 
     const double length = ms.length_sum / ms.years;
+    st->length(m) = static_cast<float>(length);
     st->rain(m) = static_cast<float>(ms.rain_total / ms.rain_days * length);
     st->wet_days(m) = static_cast<float>(ms.wet / ms.rain_days * length);
+    st->rain_mean(m) = ms.wet > 0 ? static_cast<float>(ms.wet_rain.Mean()) : 0.0f;
     if (ms.wet < 3) {
       st->rain_sd(m) = st->rain_skew(m) = 0.0f;
       notes->push_back(month + ": only " + std::to_string(static_cast<int32_t>(ms.wet)) +
@@ -142,13 +145,17 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, MonthlyStats*
       st->p_wet_dry(m) = static_cast<float>(ms.dry_to_wet / ms.after_dry);
     } else {
       st->p_wet_dry(m) = 0.0f;
-      notes->push_back(month + ": no dry day followed by another day: P(W|D) written as 0");
+      if (raw) {
+        notes->push_back(month + ": no dry day followed by another day: P(W|D) written as 0");
+      }
     }
     if (ms.after_wet > 0) {
       st->p_wet_wet(m) = static_cast<float>(ms.wet_to_wet / ms.after_wet);
     } else {
       st->p_wet_wet(m) = 0.0f;
-      notes->push_back(month + ": no wet day followed by another day: P(W|W) written as 0");
+      if (raw) {
+        notes->push_back(month + ": no wet day followed by another day: P(W|W) written as 0");
+      }
     }
 
     st->rad(m) = ms.rad.n > 0 ? static_cast<float>(ms.rad.Mean()) : 0.0f;

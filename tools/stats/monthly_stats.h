@@ -20,6 +20,7 @@ struct MonthlyStats {
   Month12 rain;        // mean monthly precipitation, mm
   Month12 rain_sd;     // sample standard deviation of wet-day amounts, mm
   Month12 rain_skew;   // sample skew coefficient of wet-day amounts
+  Month12 rain_mean;   // mean amount of the wet days, mm (0 without one)
   Month12 p_wet_dry;   // P(wet | previous day dry)
   Month12 p_wet_wet;   // P(wet | previous day wet)
   Month12 wet_days;    // mean number of wet days
@@ -28,6 +29,7 @@ struct MonthlyStats {
   Month12 humidity;    // fractions, or dew points when dew_points
   bool dew_points = false;
   Month12 wind;
+  Month12 length;      // mean calendar length of the month in the record, days
   Array2<float, 12, 16> dir;  // percent of days from each of 16 sectors
   bool have_dir = false;
   float threshold = 0.0f;
@@ -35,16 +37,18 @@ struct MonthlyStats {
   int32_t days = 0;
 };
 
-// The default wet-day threshold, mm.
-constexpr float kDefaultWetThreshold = 0.5f;
+// The default wet-day threshold, mm: the program's own wet day.
+constexpr float kDefaultWetThreshold = 1.0f;
 
 // Computes every row from the records (in date order, as the reader leaves
 // them); a day is wet when its precipitation is at least `threshold`.
-// What could not be computed goes to *notes. Returns false with *err set
-// when a month lacks what the program cannot estimate (temperatures,
-// precipitation).
-bool ComputeMonthlyStats(const ReadResult& input, float threshold, MonthlyStats* stats,
-                         std::vector<std::string>* notes, std::string* err);
+// What could not be computed goes to *notes; `raw`: the probabilities are
+// written as computed (a missing one as 0), not calibrated. Returns false
+// with *err set when a month lacks what the program cannot estimate
+// (temperatures, precipitation).
+bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
+                         MonthlyStats* stats, std::vector<std::string>* notes,
+                         std::string* err);
 
 }  // namespace vork::stats
 

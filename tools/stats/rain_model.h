@@ -1,0 +1,67 @@
+// The program's rainfall process in expected values: what a long simulation
+// makes of the precipitation rows of a statistics file, month by month.
+// vork-stats calibrates its rows against this. It drives the program's own
+// routines (trial draws, day-parameter blending) through the library's
+// shared state, so it must not run beside a simulation in one process.
+#ifndef VORK_TOOLS_STATS_RAIN_MODEL_H_
+#define VORK_TOOLS_STATS_RAIN_MODEL_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "monthly_stats.h"
+
+namespace vork::stats {
+
+// The precipitation rows as the program reads them from the file.
+struct RainRows {
+  Month12 rmo, sd, skew, pwd, pww;
+};
+
+// Expected means over the years of a long simulation.
+struct RainClimate {
+  Month12 wet_days;  // days of at least 1 mm
+  Month12 rain;      // mm
+};
+
+// The exponent of the exponential distribution the program takes when the
+// site file leaves it at 0 or out of range.
+constexpr float kDefaultExponent = 1.3f;
+
+// What parameter preparation draws before it knows any month's amounts: the
+// mode, and either the deviates of its 1000 trial amounts of each month or
+// its exponential calibration factor.
+struct RainSetUp {
+  bool exponential = false;
+  float REXP = 1.0f;
+  std::vector<float> Z;  // 12 x 1000 trial deviates, month by month
+};
+
+// A wet draw of the program: the chance that its amount reaches 1 mm and
+// the day stays wet, and the expected amount of such days (0 for the rest).
+struct KeptAmount {
+  double k = 0, e = 0;
+};
+
+// Mean length of month m over a four-year leap cycle (February 28.25).
+double CycleMonthLength(int32_t m);
+// The program's month length in its 366-day table (February 29).
+float TableMonthLength(int32_t m);
+
+// Exponential mode when any month's deviation or skew is below 1E-5; draws
+// exactly as parameter preparation does from the built-in seeds.
+void PrepareRainSetUp(const RainRows& rows, RainSetUp* setup);
+// PCF(m) for a mean per wet day RST1 with the month's deviation and skew.
+float CorrectionFactor(const RainSetUp& setup, int32_t m, float RST1, float sd, float skew);
+// Skewed normal: amounts PCF * WRAIN(mean, sd, skew) for a standard normal
+// deviate. Exponential: mean * (-ln U)^kDefaultExponent.
+KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, double pcf);
+
+// The expected climate of a simulation with these rows, leap years
+// considered. REQUIRES: pww(m) > pwd(m) > 0 in every month (rows the
+// program keeps rather than rebuilds).
+void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* out);
+
+}  // namespace vork::stats
+
+#endif  // VORK_TOOLS_STATS_RAIN_MODEL_H_
