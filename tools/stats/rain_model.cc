@@ -2,7 +2,10 @@
 // The trial draws and the blending of neighbouring months are the
 // program's own routines; the amounts are integrated in closed form over
 // the normal deviate (or the exponential variate) instead of sampled, so
-// that the calibration is free of sampling noise.
+// that the calibration is free of sampling noise. Those expectations are in
+// double; what the program computes itself (its trial sums, the day
+// parameters, its wet days and mean per wet day) stays in its own single
+// precision.
 #include "rain_model.h"
 
 #include <algorithm>
