@@ -1,0 +1,87 @@
+// The bundled example working directory, run whole and compared byte for
+// byte with the files kept in tests/driver/golden/, apart from the run date
+// and time. Any change of any column of any output file shows up here.
+// After a deliberate change of the output, rewrite the kept files with
+//   VORK_UPDATE_GOLDEN=1 vork_tests --gtest_filter='ExampleGolden.*'
+// and review the difference before committing it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "scratch_dir.h"
+
+namespace vork::driver_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// Blanks out what depends on the clock: the date and time after "VORK1101"
+// in every page header, and the run date closing the daily file's day-15
+// record (columns 152-166).
+std::string MaskRunDate(std::string text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (line.rfind("    VORK1101", 0) == 0 && line.size() > 12) {
+      text.replace(start + 12, line.size() - 12, line.size() - 12, '#');
+    } else if (line.size() == 166 && line.substr(144, 5) == "Y-M-D") {
+      text.replace(start + 151, 15, 15, '#');
+    }
+    start = end + 2;
+  }
+  return text;
+}
+
+TEST(ExampleGolden, EveryOutputFileMatchesItsKeptCopy) {
+  const fs::path source = fs::path(VORK_SOURCE_DIR) / "examples" / "run";
+  const fs::path golden = fs::path(VORK_SOURCE_DIR) / "tests" / "driver" / "golden";
+  ScratchDir dir;
+  for (const auto& entry : fs::directory_iterator(source)) {
+    fs::copy_file(entry.path(), fs::path(dir.path()) / entry.path().filename());
+  }
+  const std::string cmd = "cd '" + dir.path() + "' && timeout 300 '" VORK_BINARY
+                          "' </dev/null >stdout.txt 2>stderr.txt";
+  ASSERT_EQ(0, std::system(cmd.c_str())) << ReadAll(fs::path(dir.path()) / "stderr.txt");
+
+  const bool update = std::getenv("VORK_UPDATE_GOLDEN") != nullptr;
+  if (update) fs::create_directories(golden);
+  int compared = 0;
+  for (const char* station : {"SEATTLE", "DRYPLAIN", "WETTROPIC"}) {
+    for (const char* ext : {".OUT", ".DLY", ".ERR"}) {
+      const std::string name = std::string(station) + ext;
+      const std::string got = MaskRunDate(ReadAll(fs::path(dir.path()) / name));
+      ASSERT_FALSE(got.empty()) << name;
+      if (update) {
+        std::ofstream(golden / name, std::ios::binary) << got;
+        continue;
+      }
+      const std::string want = ReadAll(golden / name);
+      ASSERT_FALSE(want.empty()) << "no kept copy of " << name;
+      if (got != want) {
+        size_t at = 0;
+        while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+        const size_t line = 1 + std::count(want.begin(), want.begin() + at, '\n');
+        ADD_FAILURE() << name << " differs from its kept copy from line " << line << " on";
+      }
+      ++compared;
+    }
+  }
+  if (!update) EXPECT_EQ(9, compared);
+}
+
+}  // namespace
+}  // namespace vork::driver_testing
