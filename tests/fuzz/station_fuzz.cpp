@@ -183,6 +183,7 @@ void CheckOutcome(int status, const std::string& err) {
   }
   Check(status == 1, "exit status other than 0 and 1", err);
   Check(!err.empty() && err.find('\n') == err.size() - 1, "not one line", err);
+  Check(err.size() < 400, "message too long to read", err);
   for (size_t i = 0; i + 1 < err.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(err[i]);
     Check(c >= 0x20 && c != 0x7F, "control character in the message", err);
