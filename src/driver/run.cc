@@ -5,7 +5,6 @@
 #include <exception>
 #include <string>
 
-#include "common/calendar.h"
 #include "common/errors.h"
 #include "common/fpu.h"
 #include "common/layout.h"
@@ -59,13 +58,7 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
   SetUpSeeds();
   AINLZ();
 
-  ADAJ(NC, BEGIN_DAY_OF_YEAR, IMO, IDA, LEAP_SHORTFALL);
-  CUR_DAY_OF_YEAR = BEGIN_DAY_OF_YEAR;
-  CUR_MONTH = 1;
-  AXMON(CUR_DAY_OF_YEAR, CUR_MONTH);
-  STAT_MONTH = CUR_MONTH;
-  DAY_TAVG = 0.5f * (OBMX(CUR_MONTH) + OBMN(CUR_MONTH));
-  SURFACE_TEMP = DAY_TAVG;
+  SetUpBeginDate(IMO, IDA);
   BSIM();
   WriteSummary();
 }

@@ -181,6 +181,16 @@ void CloseMonth(int32_t IDA, int32_t& JJ, int32_t& IPG) {
 
 }  // namespace
 
+void SetUpBeginDate(int32_t month, int32_t day) {
+  ADAJ(NC, BEGIN_DAY_OF_YEAR, month, day, LEAP_SHORTFALL);
+  CUR_DAY_OF_YEAR = BEGIN_DAY_OF_YEAR;
+  CUR_MONTH = 1;
+  AXMON(CUR_DAY_OF_YEAR, CUR_MONTH);
+  STAT_MONTH = CUR_MONTH;
+  DAY_TAVG = 0.5f * (OBMX(CUR_MONTH) + OBMN(CUR_MONTH));
+  SURFACE_TEMP = DAY_TAVG;
+}
+
 void BSIM() {
   int32_t IPG = 0;  // yearly tables on the current report page
   ForgetSolarDays();  // another station, or the same one moved

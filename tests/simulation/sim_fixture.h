@@ -128,13 +128,7 @@ class SimTest : public ::testing::Test {
     CUR_YEAR = year;
     ALPYR(CUR_YEAR, LEAP_SHORTFALL, LeapSwitchValue(LEAP_SWITCH));
     AINLZ();
-    ADAJ(NC, BEGIN_DAY_OF_YEAR, month, day, LEAP_SHORTFALL);
-    CUR_DAY_OF_YEAR = BEGIN_DAY_OF_YEAR;
-    CUR_MONTH = 1;
-    AXMON(BEGIN_DAY_OF_YEAR, CUR_MONTH);
-    STAT_MONTH = CUR_MONTH;
-    DAY_TAVG = 0.5f * (OBMX(CUR_MONTH) + OBMN(CUR_MONTH));
-    SURFACE_TEMP = DAY_TAVG;
+    SetUpBeginDate(month, day);
   }
 
   // An observed weather file, already positioned at its first record.
