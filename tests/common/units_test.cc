@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 
+#include "../support/scratch_dir.h"
 #include "common/errors.h"
 
 namespace vork {
@@ -19,31 +16,9 @@ namespace {
 class UnitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vork_units_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    char cwd[4096];
-    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-    old_cwd_ = cwd;
-    ASSERT_EQ(0, chdir(dir_.c_str()));
-  }
-  void TearDown() override {
-    try {
-      CloseAllUnits();
-    } catch (const RunError&) {
-    }
-    ASSERT_EQ(0, chdir(old_cwd_.c_str()));
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
-  }
-  static void Put(const char* name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string Get(const char* name) {
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    ASSERT_TRUE(dir_.ok());
+    // Files are opened by plain names.
+    ASSERT_TRUE(std::filesystem::equivalent(dir_.path(), std::filesystem::current_path()));
   }
   static bool Exists(const char* name) {
     struct stat st;
@@ -60,7 +35,7 @@ class UnitsTest : public ::testing::Test {
     return "";
   }
 
-  std::string dir_, old_cwd_;
+  testing_support::EnteredScratchDir dir_;
 };
 
 TEST_F(UnitsTest, MissingInputIsNotCreated) {
@@ -72,7 +47,7 @@ TEST_F(UnitsTest, MissingInputIsNotCreated) {
 }
 
 TEST_F(UnitsTest, RecordsSplitAtLineFeeds) {
-  Put("IN.DAT", std::string("a\r\nb\n\nc\rd\n") + std::string("x\0y", 3));
+  dir_.PutText("IN.DAT", std::string("a\r\nb\n\nc\rd\n") + std::string("x\0y", 3));
   OpenInput(13, " IN.DAT ");
   EXPECT_EQ("IN.DAT", UnitFileName(13));
   static const Layout line("(A5)");
@@ -90,7 +65,7 @@ TEST_F(UnitsTest, RecordsSplitAtLineFeeds) {
 }
 
 TEST_F(UnitsTest, ReadErrorsNameUnitFileAndField) {
-  Put("STN.WP1", "  12.0\r\n12.3x4\r\n  34.0\r\n");
+  dir_.PutText("STN.WP1", "  12.0\r\n12.3x4\r\n  34.0\r\n");
   OpenInput(18, "STN.WP1");
   static const Layout f61("(F6.1)");
   float x = 0;
@@ -109,7 +84,7 @@ TEST_F(UnitsTest, ReadErrorsNameUnitFileAndField) {
 }
 
 TEST_F(UnitsTest, FreeFormRead) {
-  Put("RUN.DAT", "'STN01' 1 2 3\n'STN02' x\n");
+  dir_.PutText("RUN.DAT", "'STN01' 1 2 3\n'STN02' x\n");
   OpenInput(14, "RUN.DAT");
   Text<20> name;
   int32_t a = 0, b = 0, c = 0;
@@ -139,12 +114,12 @@ TEST_F(UnitsTest, OutputIsWrittenWhenClosed) {
   }
   CloseUnit(31);
   EXPECT_EQ("", UnitFileName(31));
-  EXPECT_EQ(want, Get("STN.OUT"));
+  EXPECT_EQ(want, dir_.Text("STN.OUT"));
 
   OpenOutput(31, "STN.OUT");  // overwritten from its start
   Write(31, text, {"again"});
   CloseAllUnits();
-  EXPECT_EQ("again\r\n", Get("STN.OUT"));
+  EXPECT_EQ("again\r\n", dir_.Text("STN.OUT"));
 }
 
 TEST_F(UnitsTest, OutputErrors) {
@@ -177,7 +152,7 @@ TEST_F(UnitsTest, FailedWriteIsReportedAtClose) {
   // Every unit is closed before the first error is thrown.
   EXPECT_EQ("write error, unit 33, file /dev/full", Message([] { CloseAllUnits(); }));
   EXPECT_EQ("", UnitFileName(31));
-  EXPECT_EQ("kept\r\n", Get("STN.OUT"));
+  EXPECT_EQ("kept\r\n", dir_.Text("STN.OUT"));
 
   OpenOutput(33, "/dev/full");
   Write(33, Layout("(A)"), {"lost"});

@@ -9,23 +9,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "scratch_dir.h"
+#include "../support/scratch_dir.h"
 
 namespace vork::driver_testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
 
 // Blanks out what depends on the clock: the date and time after "VORK1101"
 // in every page header, and the run date closing the daily file's day-15
@@ -55,7 +49,7 @@ TEST(ExampleGolden, EveryOutputFileMatchesItsKeptCopy) {
   }
   const std::string cmd = "cd '" + dir.path() + "' && timeout 300 '" VORK_BINARY
                           "' </dev/null >stdout.txt 2>stderr.txt";
-  ASSERT_EQ(0, std::system(cmd.c_str())) << ReadAll(fs::path(dir.path()) / "stderr.txt");
+  ASSERT_EQ(0, testing_support::RunShell(cmd)) << dir.Text("stderr.txt");
 
   const bool update = std::getenv("VORK_UPDATE_GOLDEN") != nullptr;
   if (update) fs::create_directories(golden);
@@ -63,13 +57,13 @@ TEST(ExampleGolden, EveryOutputFileMatchesItsKeptCopy) {
   for (const char* station : {"SEATTLE", "DRYPLAIN", "WETTROPIC"}) {
     for (const char* ext : {".OUT", ".DLY", ".ERR"}) {
       const std::string name = std::string(station) + ext;
-      const std::string got = MaskRunDate(ReadAll(fs::path(dir.path()) / name));
+      const std::string got = MaskRunDate(dir.Text(name));
       ASSERT_FALSE(got.empty()) << name;
       if (update) {
-        std::ofstream(golden / name, std::ios::binary) << got;
+        WriteFile(golden / name, got);
         continue;
       }
-      const std::string want = ReadAll(golden / name);
+      const std::string want = ReadFile(golden / name);
       ASSERT_FALSE(want.empty()) << "no kept copy of " << name;
       if (got != want) {
         size_t at = 0;
@@ -80,7 +74,9 @@ TEST(ExampleGolden, EveryOutputFileMatchesItsKeptCopy) {
       ++compared;
     }
   }
-  if (!update) EXPECT_EQ(9, compared);
+  if (!update) {
+    EXPECT_EQ(9, compared);
+  }
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "../support/scratch_dir.h"
 #include "common/errors.h"
 #include "common/parm.h"
 #include "common/units.h"
-#include "scratch_dir.h"
 
 namespace vork {
 namespace {
@@ -32,7 +32,7 @@ class Lists : public ::testing::Test {
     dir_.Put("LIST.LST", lines);
     OpenInput(unit, "LIST.LST");
   }
-  driver_testing::ScratchDir dir_;
+  testing_support::EnteredScratchDir dir_;
 };
 
 TEST_F(Lists, ByNumberSkipsOthersAndTakesTheFirstMatch) {

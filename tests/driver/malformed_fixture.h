@@ -9,23 +9,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/scratch_dir.h"
 #include "run_fixture.h"
 
 namespace vork::driver_testing {
 
 using Files = std::map<std::string, std::string>;  // name -> bytes
 
-inline std::string Join(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& line : lines) s += line + "\r\n";
-  return s;
-}
+using testing_support::JoinLines;  // CR LF records, as the program's files are
+using testing_support::SplitLines;
 
 // Observed rainfall records of consecutive days of March and April 1988.
 inline std::string ObservedFile(int first_day, int count) {
@@ -40,7 +36,7 @@ inline std::string ObservedFile(int first_day, int count) {
       ++m;
     }
   }
-  return Join(lines);
+  return JoinLines(lines);
 }
 
 // Station 1 generates everything; station 2 reads observed rainfall, from
@@ -49,21 +45,22 @@ inline Files GoodFiles() {
   auto site2 = SiteFile("STATION TWO", 2, 1988, 3, 15, 1, 3, 0, "38.50", "-97.00");
   site2.push_back("OBS2.DAT");
   return {
-      {"VORKRUN.DAT", Join({"STN1 1 1 1", "STN2 2 2 2", "END 0 0 0"})},
+      {"VORKRUN.DAT", JoinLines({"STN1 1 1 1", "STN2 2 2 2", "END 0 0 0"})},
       {"VORKFILE.DAT",
-       Join({"SITE LIST SITES.LST", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"})},
-      {"SITES.LST", Join({ListEntry(1, "SITE1.DAT", "", ""), ListEntry(2, "SITE2.DAT", "", "")})},
-      {"WPM1.LST",
-       Join({ListEntry(1, "STN1.WP1", "45.", "-93."), ListEntry(2, "STN2.WP1", "38.", "-97.")})},
-      {"WIND.LST",
-       Join({ListEntry(1, "STN1.WND", "45.", "-93."), ListEntry(2, "STN2.WND", "38.", "-97.")})},
-      {"SITE1.DAT", Join(SiteFile("STATION ONE", 2, 1987, 1, 1, 0, 0, 1, "4520", "-93.50"))},
-      {"SITE2.DAT", Join(site2)},
+       JoinLines({"SITE LIST SITES.LST", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"})},
+      {"SITES.LST",
+       JoinLines({ListEntry(1, "SITE1.DAT", "", ""), ListEntry(2, "SITE2.DAT", "", "")})},
+      {"WPM1.LST", JoinLines({ListEntry(1, "STN1.WP1", "45.", "-93."),
+                              ListEntry(2, "STN2.WP1", "38.", "-97.")})},
+      {"WIND.LST", JoinLines({ListEntry(1, "STN1.WND", "45.", "-93."),
+                              ListEntry(2, "STN2.WND", "38.", "-97.")})},
+      {"SITE1.DAT", JoinLines(SiteFile("STATION ONE", 2, 1987, 1, 1, 0, 0, 1, "4520", "-93.50"))},
+      {"SITE2.DAT", JoinLines(site2)},
       {"OBS2.DAT", ObservedFile(10, 40)},
-      {"STN1.WP1", Join(driver_testing::Wpm1File(0.0))},
-      {"STN2.WP1", Join(driver_testing::Wpm1File(3.0))},
-      {"STN1.WND", Join(driver_testing::WindFile())},
-      {"STN2.WND", Join(driver_testing::WindFile())},
+      {"STN1.WP1", JoinLines(driver_testing::Wpm1File(0.0))},
+      {"STN2.WP1", JoinLines(driver_testing::Wpm1File(3.0))},
+      {"STN1.WND", JoinLines(driver_testing::WindFile())},
+      {"STN2.WND", JoinLines(driver_testing::WindFile())},
   };
 }
 
@@ -75,34 +72,23 @@ inline const char* const kOutputs[] = {"STN1.OUT", "STN1.DLY", "STN1.ERR",
 // Line `n` (one-based, CR LF records) of a file.
 inline std::string& LineRef(std::vector<std::string>& lines, size_t n) { return lines.at(n - 1); }
 
-inline std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // Replaces `count` characters of line `n` from column `col` (one-based).
 inline void Overwrite(Files& f, const char* name, size_t n, size_t col, const std::string& with) {
   auto lines = SplitLines(f[name]);
   LineRef(lines, n).replace(col - 1, with.size(), with);
-  f[name] = Join(lines);
+  f[name] = JoinLines(lines);
 }
 
 inline void SetLine(Files& f, const char* name, size_t n, const std::string& line) {
   auto lines = SplitLines(f[name]);
   LineRef(lines, n) = line;
-  f[name] = Join(lines);
+  f[name] = JoinLines(lines);
 }
 
 inline void KeepLines(Files& f, const char* name, size_t n) {
   auto lines = SplitLines(f[name]);
   lines.resize(n);
-  f[name] = Join(lines);
+  f[name] = JoinLines(lines);
 }
 
 inline void Site2Control(Files& f, int year, int month, int day) {
@@ -179,7 +165,7 @@ inline std::string FirstDifference(const char* name, Tree& got) {
 
 inline void WriteFiles(const RunFixture& fx, const Files& files) {
   for (const auto& [name, bytes] : files) {
-    std::ofstream(fx.work() + "/" + name, std::ios::binary) << bytes;
+    testing_support::WriteFile(fx.work() + "/" + name, bytes);
   }
 }
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_dir.h"
 #include "common/errors.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
-#include "scratch_dir.h"
 
 namespace vork {
 namespace {
@@ -65,7 +65,7 @@ class Observed : public ::testing::Test {
     CloseUnit(KW(1));
     return dir_.Lines("O.OUT");
   }
-  driver_testing::ScratchDir dir_;
+  testing_support::EnteredScratchDir dir_;
 };
 
 TEST_F(Observed, PositionsAtTheBeginDate) {

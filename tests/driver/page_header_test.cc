@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "../support/scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
-#include "scratch_dir.h"
 
 namespace vork {
 namespace {
@@ -33,7 +33,7 @@ class PageHeader : public ::testing::Test {
     CloseUnit(KW(1));
     return dir_.Lines("P.OUT");
   }
-  driver_testing::ScratchDir dir_;
+  testing_support::EnteredScratchDir dir_;
 };
 
 TEST_F(PageHeader, StampTitlesAndSiteFile) {

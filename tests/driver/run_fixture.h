@@ -4,16 +4,12 @@
 #ifndef VORK_TESTS_DRIVER_RUN_FIXTURE_H_
 #define VORK_TESTS_DRIVER_RUN_FIXTURE_H_
 
-#include <sys/wait.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "../support/scratch_dir.h"
 
 namespace vork::driver_testing {
 
@@ -116,7 +112,7 @@ class RunFixture {
     return dir_.Lines("work/" + name);
   }
   bool Exists(const std::string& name) const { return dir_.Exists("work/" + name); }
-  const ScratchDir& scratch() const { return dir_; }
+  const testing_support::ScratchDir& scratch() const { return dir_; }
   std::string work() const { return dir_.path() + "/work"; }
 
   // Runs the program in the working directory; `input` redirects its
@@ -124,22 +120,17 @@ class RunFixture {
   RunResult Run(const char* input = "</dev/null") const {
     std::string cmd = "cd '" + work() + "' && timeout 300 '" VORK_BINARY "' " + input + " >'" +
                       dir_.path() + "/stdout.txt' 2>'" + dir_.path() + "/stderr.txt'";
-    int rc = std::system(cmd.c_str());
     RunResult r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = Slurp(dir_.path() + "/stdout.txt");
-    r.err = Slurp(dir_.path() + "/stderr.txt");
+    r.status = testing_support::RunShell(cmd);
+    r.out = dir_.Text("stdout.txt");
+    r.err = dir_.Text("stderr.txt");
     return r;
   }
 
  private:
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  ScratchDir dir_;
+  // Entered, and every unit closed when it goes: some tests run the program
+  // in their own process.
+  testing_support::EnteredScratchDir dir_;
   // The work directory exists before the first Put.
   bool made_ = [this] {
     std::filesystem::create_directory(dir_.path() + "/work");

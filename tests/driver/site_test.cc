@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "../support/scratch_dir.h"
 #include "common/errors.h"
 #include "common/parm.h"
 #include "common/units.h"
-#include "scratch_dir.h"
 
 namespace vork {
 namespace {
@@ -42,7 +42,7 @@ class Site : public ::testing::Test {
     }
     return "";
   }
-  driver_testing::ScratchDir dir_;
+  testing_support::EnteredScratchDir dir_;
 };
 
 TEST_F(Site, RecordsAndSiteBlock) {

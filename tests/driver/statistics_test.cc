@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_dir.h"
 #include "common/errors.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
-#include "scratch_dir.h"
 
 namespace vork {
 namespace {
@@ -41,7 +41,7 @@ class Statistics : public ::testing::Test {
     WPM1_FILE_NAME.Set("STN.WP1");
     WIND_FILE_NAME.Set("STN.WND");
   }
-  driver_testing::ScratchDir dir_;
+  testing_support::EnteredScratchDir dir_;
 };
 
 TEST_F(Statistics, RowsFillTheMonthlyArrays) {

@@ -1,15 +1,9 @@
-// Helpers of the generator tests: forcing a stream's next draw, and a
-// scratch directory for tests that write or read files.
+// Helpers of the generator tests: forcing a stream's next draw, and counting
+// the steps between two stream states.
 #ifndef VORK_TESTS_GENERATORS_GENERATOR_TEST_UTIL_H_
 #define VORK_TESTS_GENERATORS_GENERATOR_TEST_UTIL_H_
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "common/parm.h"
 
@@ -41,40 +35,6 @@ inline int32_t StepsBetween(int32_t from, int32_t to, int32_t limit = 10) {
     s = s * 16807 % 2147483647;
   }
   return -1;
-}
-
-// A fresh directory under the system's temporary directory, removed with
-// its files at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/vork_gen_XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (dir) path_ = dir;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  bool ok() const { return !path_.empty(); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteWholeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
 }
 
 }  // namespace testing_util

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../support/scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generator_test_util.h"
@@ -13,9 +14,8 @@
 namespace vork {
 namespace {
 
+using testing_support::ScratchDir;
 using testing_util::ForceNextState;
-using testing_util::ReadWholeFile;
-using testing_util::ScratchDir;
 using testing_util::StepsBetween;
 
 class RandomTest : public ::testing::Test {
@@ -30,12 +30,11 @@ class RandomTest : public ::testing::Test {
   std::string SeedsBlock(int32_t cycles) {
     ScratchDir dir;
     EXPECT_TRUE(dir.ok());
-    std::string path = dir.File("SEEDS.OUT");
     SEED_CYCLES = cycles;
-    OpenOutput(KW(1), path);
+    OpenOutput(KW(1), dir.File("SEEDS.OUT"));
     SetUpSeeds();
     CloseUnit(KW(1));
-    return ReadWholeFile(path);
+    return dir.Text("SEEDS.OUT");
   }
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../support/scratch_dir.h"
 #include "common/errors.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -13,9 +14,7 @@
 namespace vork {
 namespace {
 
-using testing_util::ReadWholeFile;
-using testing_util::ScratchDir;
-using testing_util::WriteWholeFile;
+using testing_support::ScratchDir;
 
 TEST(AEXINT, PinnedIntegrals) {
   // Not the gamma function (0.8862, 1, 1.1667): these values scale the
@@ -66,13 +65,13 @@ class PrepareWindTest : public ::testing::Test {
 
   // Runs the wind step on the data records `records`; returns the report.
   std::string Run(const std::string& records) {
-    WriteWholeFile(dir_.File("WIND.DAT"), records);
+    dir_.PutText("WIND.DAT", records);
     OpenInput(KR(9), dir_.File("WIND.DAT"));
     OpenOutput(KW(1), dir_.File("WIND.OUT"));
     PrepareWind();
     CloseUnit(KW(1));
     CloseUnit(KR(9));
-    return ReadWholeFile(dir_.File("WIND.OUT"));
+    return dir_.Text("WIND.OUT");
   }
 
   ScratchDir dir_;

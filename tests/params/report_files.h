@@ -5,15 +5,11 @@
 #define VORK_TESTS_PARAMS_REPORT_FILES_H_
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generators/random.h"
@@ -23,31 +19,22 @@ namespace vork {
 class ReportFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/vork_params_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    ASSERT_TRUE(dir_.ok());
     SetStationDefaults();
     AINIX();
-    OpenOutput(KW(1), dir_ + "/T.OUT");
-    OpenOutput(KW(3), dir_ + "/T.ERR");
+    OpenOutput(KW(1), dir_.File("T.OUT"));
+    OpenOutput(KW(3), dir_.File("T.ERR"));
   }
   void TearDown() override {
     CloseUnit(KW(1));
     CloseUnit(KW(3));
-    std::remove((dir_ + "/T.OUT").c_str());
-    std::remove((dir_ + "/T.ERR").c_str());
-    std::remove((dir_ + "/T.SCRATCH").c_str());
-    rmdir(dir_.c_str());
   }
   // Everything written to the unit so far, one string per record without
   // its CR LF. Call once per unit: the unit is then connected to a scratch
   // file, so later writes and TearDown's close stay harmless.
   std::vector<std::string> Lines(int32_t unit) {
     CloseUnit(unit);
-    std::ifstream in(dir_ + (unit == KW(1) ? "/T.OUT" : "/T.ERR"), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str();
+    const std::string all = dir_.Text(unit == KW(1) ? "T.OUT" : "T.ERR");
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < all.size()) {
@@ -60,13 +47,13 @@ class ReportFilesTest : public ::testing::Test {
       start = end + 2;
     }
     // Keep the unit connected so TearDown and later writes stay valid.
-    OpenOutput(unit, dir_ + "/T.SCRATCH");
+    OpenOutput(unit, dir_.File("T.SCRATCH"));
     return lines;
   }
   std::vector<std::string> Out() { return Lines(KW(1)); }
   std::vector<std::string> Err() { return Lines(KW(3)); }
 
-  std::string dir_;
+  testing_support::ScratchDir dir_;
 };
 
 // Columns first..last (one-based) of a record; short records read as blanks.

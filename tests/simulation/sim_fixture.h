@@ -5,15 +5,12 @@
 #define VORK_TESTS_SIMULATION_SIM_FIXTURE_H_
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/scratch_dir.h"
 #include "common/calendar.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -22,24 +19,6 @@
 
 namespace vork {
 namespace simtest {
-
-inline std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Field of a record by one-based columns, as the record definitions number them.
 inline std::string Cols(const std::string& line, int first, int last) {
@@ -53,17 +32,10 @@ inline float ColsValue(const std::string& line, int first, int last) {
 class SimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vork_sim_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(dir_.ok());
     PrepareStation();
   }
-  void TearDown() override {
-    CloseAllUnits();
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void TearDown() override { CloseAllUnits(); }
 
   // Monthly parameters of a temperate station; every variable generated.
   void PrepareStation() {
@@ -117,9 +89,9 @@ class SimTest : public ::testing::Test {
     RESID_CARRY_UNIFORM = AUNIF(IDG(2));
     for (int32_t J = 1; J <= 9; ++J) IX0(J) = IX(J);
 
-    OpenOutput(KW(1), Path("S.OUT"));
-    OpenOutput(KW(2), Path("S.DLY"));
-    OpenOutput(KW(3), Path("S.ERR"));
+    OpenOutput(KW(1), dir_.File("S.OUT"));
+    OpenOutput(KW(2), dir_.File("S.DLY"));
+    OpenOutput(KW(3), dir_.File("S.ERR"));
   }
 
   // Calendar and start values as the driver sets them before BSIM.
@@ -133,8 +105,8 @@ class SimTest : public ::testing::Test {
 
   // An observed weather file, already positioned at its first record.
   void Observe(const std::string& text) {
-    std::ofstream(Path("OBS.DAT"), std::ios::binary) << text;
-    OpenInput(KR(2), Path("OBS.DAT"));
+    dir_.PutText("OBS.DAT", text);
+    OpenInput(KR(2), dir_.File("OBS.DAT"));
     OBSERVED_CODE = 12345;
     for (int32_t k = 1; k <= 5; ++k) KGN(k) = 1;
   }
@@ -145,11 +117,11 @@ class SimTest : public ::testing::Test {
     CloseUnit(KW(2));
     CloseUnit(KW(3));
   }
-  std::vector<std::string> Out() const { return ReadLines(Path("S.OUT")); }
-  std::vector<std::string> Dly() const { return ReadLines(Path("S.DLY")); }
-  std::vector<std::string> Err() const { return ReadLines(Path("S.ERR")); }
+  std::vector<std::string> Out() const { return dir_.Lines("S.OUT"); }
+  std::vector<std::string> Dly() const { return dir_.Lines("S.DLY"); }
+  std::vector<std::string> Err() const { return dir_.Lines("S.ERR"); }
 
-  std::string dir_;
+  testing_support::ScratchDir dir_;
 };
 
 }  // namespace simtest

@@ -169,8 +169,7 @@ TEST_F(SimTest, SameInputsGiveIdenticalFiles) {
     BSIM();
     WriteSummary();
     Finish();
-    std::string files[3] = {simtest::ReadAll(Path("S.OUT")), simtest::ReadAll(Path("S.DLY")),
-                            simtest::ReadAll(Path("S.ERR"))};
+    std::string files[3] = {dir_.Text("S.OUT"), dir_.Text("S.DLY"), dir_.Text("S.ERR")};
     for (int f = 0; f < 3; ++f) {
       if (run == 0) {
         first[f] = files[f];
@@ -252,7 +251,7 @@ TEST_F(SimTest, DayLengthAndRadiationLimitFollowTheStation) {
     EXPECT_EQ(length, DAY_LENGTH) << lat.s;
     EXPECT_EQ(rad_max, DAY_RAD_MAX) << lat.s;
     Finish();
-    return simtest::ReadAll(Path("S.DLY")) + simtest::ReadAll(Path("S.OUT"));
+    return dir_.Text("S.DLY") + dir_.Text("S.OUT");
   };
   const std::string alone = run(north70);
   run(equator);

@@ -129,7 +129,7 @@ void Simulate(Station* s) {
   site[3].replace(0, 4, years);
   dir.Put("SEATTLE.SIT", site, "\r\n");
   dir.Put("VORKRUN.DAT", {"SEATTLE 1 1 1", "END 0 0 0"}, "\r\n");
-  dir.Put("in.csv", s->csv);
+  dir.Put("in.csv", s->csv, "\n");
   std::string err;
   ASSERT_EQ(0, dir.Stats("in.csv SEATTLE.WP1 SEATTLE.WND", &err)) << s->name << err;
   ASSERT_EQ(0, dir.Run(std::string("'") + VORK_BINARY + "' >/dev/null", &err)) << s->name << err;

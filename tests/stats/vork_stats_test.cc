@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,7 +71,7 @@ std::string Field(const std::string& row, int m) { return row.substr(6 * (m - 1)
 
 TEST(VorkStats, CsvMonthFromHandComputedSums) {
   TempDir dir;
-  dir.Put("in.csv", Csv(Year()));
+  dir.Put("in.csv", Csv(Year()), "\n");
   ASSERT_EQ(0, dir.Stats("--raw in.csv S.WP1 S.WND"));
   const std::vector<std::string> wp1 = dir.Lines("S.WP1");
   ASSERT_EQ(16u, wp1.size());
@@ -106,7 +104,7 @@ TEST(VorkStats, CsvMonthFromHandComputedSums) {
 
 TEST(VorkStats, ThresholdDecidesTheWetDaysAndIsStated) {
   TempDir dir;
-  dir.Put("in.csv", Csv(Year()));
+  dir.Put("in.csv", Csv(Year()), "\n");
   std::string err;
   ASSERT_EQ(0, dir.Stats("--raw --wet-threshold 2 in.csv S.WP1 S.WND", &err));
   const std::vector<std::string> wp1 = dir.Lines("S.WP1");
@@ -120,7 +118,7 @@ TEST(VorkStats, ThresholdDecidesTheWetDaysAndIsStated) {
 
 TEST(VorkStats, ObservedLayoutGivesTheSameStatistics) {
   TempDir dir;
-  dir.Put("in.csv", Csv(Year()));
+  dir.Put("in.csv", Csv(Year()), "\n");
   dir.Put("in.dat", Observed(Year()), "\r\n");
   ASSERT_EQ(0, dir.Stats("in.csv C.WP1 C.WND"));
   ASSERT_EQ(0, dir.Stats("in.dat O.WP1 O.WND"));
@@ -138,7 +136,7 @@ TEST(VorkStats, ObservedLayoutGivesTheSameStatistics) {
 
 TEST(VorkStats, MonthWithFewWetDaysIsWrittenAsZeroAndSaid) {
   TempDir dir;
-  dir.Put("in.csv", Csv(Year()));
+  dir.Put("in.csv", Csv(Year()), "\n");
   std::string err;
   ASSERT_EQ(0, dir.Stats("--raw in.csv S.WP1 S.WND", &err));
   const std::vector<std::string> wp1 = dir.Lines("S.WP1");
@@ -156,7 +154,7 @@ TEST(VorkStats, MonthWithFewWetDaysIsWrittenAsZeroAndSaid) {
 // Seattle record keeps the skewed normal, with skews not below observed.
 TEST(VorkStats, CalibrationRewritesOnlyTheRainfallRows) {
   TempDir dir;
-  dir.Put("year.csv", Csv(Year()));
+  dir.Put("year.csv", Csv(Year()), "\n");
   const std::string seattle =
       "'" + std::string(VORK_SOURCE_DIR) + "/examples/data/seattle-weather-2012-2015.csv'";
   struct {
@@ -209,8 +207,8 @@ TEST(VorkStats, ReportsUnusableLinesAndGaps) {
   std::vector<std::string> obs = Observed(Year());
   obs[99].replace(22, 4, "1x.0");  // line 100: letters in the maximum temperature
   TempDir dir;
-  dir.Put("in.csv", csv);
-  dir.Put("in.dat", obs);
+  dir.Put("in.csv", csv, "\n");
+  dir.Put("in.dat", obs, "\n");
   struct { const char* input; std::vector<std::string> said; } cases[] = {
       {"in.csv",
        {"line 42: cannot read \"abc\" as a number in column precipitation",
@@ -243,10 +241,10 @@ TEST(VorkStats, RefusesInputItCannotUse) {
     if (line.compare(0, 8, "2001-03-") != 0) no_march.push_back(line);
   }
   TempDir dir;
-  dir.Put("wet.csv", Csv(wet));
-  dir.Put("no_tmax.csv", {"date,prcp,tmin", "2001-01-01,0.0,1.0"});
-  dir.Put("no_march.csv", no_march);
-  dir.Put("empty.dat", {});
+  dir.Put("wet.csv", Csv(wet), "\n");
+  dir.Put("no_tmax.csv", {"date,prcp,tmin", "2001-01-01,0.0,1.0"}, "\n");
+  dir.Put("no_march.csv", no_march, "\n");
+  dir.Put("empty.dat", {}, "\n");
   struct { const char* input; const char* said; } cases[] = {
       {"missing.csv", "cannot open input file missing.csv"},
       {"empty.dat", "no usable daily record in empty.dat"},
@@ -276,7 +274,7 @@ TEST(VorkStats, WindFileHoldsSpeedsAndDirections) {
     lines.push_back(buf);
   }
   TempDir dir;
-  dir.Put("in.csv", lines);
+  dir.Put("in.csv", lines, "\n");
   ASSERT_EQ(0, dir.Stats("in.csv S.WP1 S.WND"));
   const std::vector<std::string> wnd = dir.Lines("S.WND");
   ASSERT_EQ(19u, wnd.size());
@@ -301,11 +299,8 @@ TEST(VorkStats, BundledSeattleStatisticsAreCurrent) {
   const struct { const char* bundled; const char* made; } files[] = {
       {"SEATTLE.WP1", "S.WP1"}, {"SEATTLE.WND", "S.WND"}};
   for (const auto& [name, made] : files) {
-    const std::string out = dir.Text(made);
-    std::ifstream in(src + "/examples/run/" + name, std::ios::binary);
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(want.str(), out) << name << " differs from what vork-stats makes of the CSV";
+    const std::string want = testing_support::ReadFile(src + "/examples/run/" + name);
+    EXPECT_EQ(want, dir.Text(made)) << name << " differs from what vork-stats makes of the CSV";
   }
 }
 
