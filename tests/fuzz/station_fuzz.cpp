@@ -24,6 +24,8 @@
 
 #include <sanitizer/common_interface_defs.h>
 
+#include "../driver/station_files.h"
+#include "../support/scratch_dir.h"
 #include "byte_records.h"
 #include "common/layout_items.h"
 #include "driver/run.h"
@@ -31,53 +33,7 @@
 namespace vork::fuzzing {
 namespace {
 
-std::string Join(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& line : lines) s += line + "\r\n";
-  return s;
-}
-
-std::string Row(const float (&v)[12], const char* label) {
-  std::string row;
-  char field[16];
-  for (float x : v) {
-    std::snprintf(field, sizeof field, "%6.2f", static_cast<double>(x));
-    row += field;
-  }
-  return row + label;
-}
-
-std::string Wpm1() {
-  return Join({
-      "MONTHLY STATISTICS",
-      "   JAN   FEB   MAR   APR   MAY   JUN   JUL   AUG   SEP   OCT   NOV   DEC",
-      Row({-1.5f, 1.2f, 7.0f, 14.5f, 20.8f, 26.0f, 28.7f, 27.5f, 23.1f, 16.4f, 8.2f, 1.0f}, "  OBMX"),
-      Row({-10.2f, -8.4f, -2.9f, 3.1f, 8.9f, 14.2f, 16.9f, 15.8f, 11.0f, 4.6f, -1.2f, -7.3f}, "  OBMN"),
-      Row({5.2f, 5.5f, 5.8f, 5.6f, 4.9f, 3.9f, 3.2f, 3.3f, 4.2f, 5.0f, 5.3f, 5.1f}, " SDTMX"),
-      Row({6.1f, 6.3f, 5.7f, 4.8f, 4.3f, 3.6f, 3.0f, 3.1f, 4.0f, 4.7f, 5.2f, 6.0f}, " SDTMN"),
-      Row({25.1f, 24.3f, 48.2f, 71.5f, 95.6f, 102.3f, 88.7f, 90.1f, 72.4f, 55.3f, 40.2f, 30.6f}, "   RMO"),
-      Row({4.1f, 4.3f, 6.2f, 8.1f, 10.3f, 12.4f, 13.0f, 12.1f, 10.2f, 8.3f, 6.1f, 4.8f}, "  SDRF"),
-      Row({2.1f, 2.05f, 1.95f, 1.8f, 1.7f, 1.65f, 1.75f, 1.72f, 1.85f, 1.9f, 2.0f, 2.08f}, "  SKRF"),
-      Row({.15f, .14f, .18f, .21f, .23f, .24f, .20f, .19f, .17f, .16f, .16f, .15f}, "  PW/D"),
-      Row({.40f, .42f, .44f, .46f, .48f, .47f, .42f, .40f, .41f, .42f, .43f, .41f}, "  PW/W"),
-      Row({7.2f, 6.8f, 8.9f, 10.1f, 11.4f, 10.8f, 9.2f, 8.8f, 8.0f, 7.5f, 7.9f, 7.6f}, "  DAYP"),
-      Row({5.1f, 5.6f, 9.8f, 14.2f, 22.5f, 30.1f, 35.6f, 33.2f, 24.1f, 13.5f, 8.2f, 5.9f}, "  P5MX"),
-      Row({6.5f, 9.8f, 13.6f, 17.9f, 21.4f, 23.8f, 23.9f, 21.0f, 16.3f, 11.4f, 7.0f, 5.4f}, "   RAD"),
-      Row({.72f, .70f, .66f, .61f, .62f, .65f, .67f, .69f, .70f, .68f, .72f, .74f}, "    RH"),
-      Row({4.8f, 4.9f, 5.2f, 5.1f, 4.6f, 4.2f, 3.8f, 3.7f, 3.9f, 4.2f, 4.6f, 4.7f}, "  WSPD"),
-  });
-}
-
-std::string Wind() {
-  std::vector<std::string> lines = {
-      "MONTHLY WIND", "SPEED AND 16 DIRECTIONS",
-      Row({5.0f, 5.1f, 5.4f, 5.3f, 4.8f, 4.4f, 4.0f, 3.9f, 4.1f, 4.4f, 4.8f, 4.9f}, "  WSPD")};
-  for (int j = 1; j <= 16; ++j) {
-    float f = 4.0f + static_cast<float>(j % 5);
-    lines.push_back(Row({f, f + 1, f, f + 0.5f, f, f, f + 1, f, f, f + 0.5f, f, f}, "   DIR"));
-  }
-  return Join(lines);
-}
+using testing_support::JoinLines;
 
 // Observed days from 28 November 1987: three before the begin date.
 std::string Observed() {
@@ -96,7 +52,7 @@ std::string Observed() {
                   d, 5.0 + n % 7, 2.0 + n % 5, -4.0 + n % 3, n % 4 == 0 ? 6.5 : 0.0, 40 + n % 50);
     lines.push_back(buf);
   }
-  return Join(lines);
+  return JoinLines(lines);
 }
 
 struct FixtureFile {
@@ -106,18 +62,20 @@ struct FixtureFile {
 
 std::vector<FixtureFile>& Fixture() {
   static std::vector<FixtureFile> files = {
-      {"SITE1.DAT", Join({"FUZZED STATION", "SECOND TITLE", "THIRD TITLE",
-                          "   11987  12   1   05321   3   0",
-                          "   45.20  -93.50    1.00   300.0    10.0    0.75    1.30    0.50",
-                          "OBS1.DAT"})},
-      {"STN1.WP1", Wpm1()},
-      {"STN1.WND", Wind()},
+      {"SITE1.DAT",
+       JoinLines({"FUZZED STATION", "SECOND TITLE", "THIRD TITLE",
+                  "   11987  12   1   05321   3   0",
+                  "   45.20  -93.50    1.00   300.0    10.0    0.75    1.30    0.50", "OBS1.DAT"})},
+      {"STN1.WP1", JoinLines(driver_testing::Wpm1File(0.0))},
+      {"STN1.WND", JoinLines(driver_testing::WindFile())},
       {"OBS1.DAT", Observed()},
-      {"VORKRUN.DAT", Join({"STN1 1 1 1", "'STN 2' 1 0 0", "END 0 0 0"})},
-      {"SITES.LST", Join({"    1 SITE1.DAT"})},
-      {"WPM1.LST", Join({"    1 STN1.WP1       45.     -93.", "    2 STN1.WP1       40.     -90."})},
-      {"WIND.LST", Join({"    1 STN1.WND       45.     -93."})},
-      {"VORKFILE.DAT", Join({"SITE LIST SITES.LST", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"})},
+      {"VORKRUN.DAT", JoinLines({"STN1 1 1 1", "'STN 2' 1 0 0", "END 0 0 0"})},
+      {"SITES.LST", JoinLines({"    1 SITE1.DAT"})},
+      {"WPM1.LST",
+       JoinLines({"    1 STN1.WP1       45.     -93.", "    2 STN1.WP1       40.     -90."})},
+      {"WIND.LST", JoinLines({"    1 STN1.WND       45.     -93."})},
+      {"VORKFILE.DAT",
+       JoinLines({"SITE LIST SITES.LST", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"})},
   };
   return files;
 }
