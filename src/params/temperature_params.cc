@@ -5,21 +5,10 @@
 #include "common/parm.h"
 #include "common/units.h"
 #include "generators/solar.h"
+#include "generators/temperature.h"
 #include "params/prepare_steps.h"
 
 namespace vork {
-namespace {
-
-// Saturation vapour pressure, kPa, at T deg C; each step as the formula
-// writes it, so the ratio of two of them is reproducible.
-float SaturationPressure(float T) {
-  float TK = T + 273.0f;
-  float LN = std::log(TK);
-  float X = 54.879f - 5.029f * LN - 6790.5f / TK;
-  return std::exp(X) * 0.1f;
-}
-
-}  // namespace
 
 void SetMidMonthAstronomy(int32_t m) {
   CUR_DAY_OF_YEAR = static_cast<int32_t>(static_cast<float>(NC(m) + NC(m + 1)) * 0.5f);
@@ -87,7 +76,7 @@ void SetRelativeHumidity(int32_t m) {
   float TM = 0.5f * (OBMX(m) + OBMN(m));
   if (UPRH > 1.0f) {
     // Some month above 1: the whole array holds dew points.
-    RH(m) = SaturationPressure(RH(m)) / SaturationPressure(TM);
+    RH(m) = ASVP(RH(m) + 273.0f) / ASVP(TM + 273.0f);
   } else if (RH(m) < 1.0E-10f) {
     float D = OBMX(m) - OBMN(m);
     RH(m) = 0.9f - 0.8f * D / (D + std::exp(5.122f - 0.1269f * D));
