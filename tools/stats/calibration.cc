@@ -38,10 +38,6 @@ constexpr double kMaxAim = 3.0;
 // A month that misses its observed values by more than this is named.
 constexpr double kReported = 0.05;
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
-
 struct Targets {
   double wet = 0, p_wet_wet = 0, rain = 0;
 };

@@ -8,11 +8,6 @@
 namespace vork::stats {
 namespace {
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
-
-
 struct Moments {
   double n = 0, s = 0, s2 = 0, s3 = 0;
   void Add(double x) {

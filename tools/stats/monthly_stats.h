@@ -37,6 +37,11 @@ struct MonthlyStats {
   int32_t days = 0;
 };
 
+// For messages; index 0 = January.
+inline constexpr const char* kMonthNames[12] = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
 // The default wet-day threshold, mm: the program's own wet day.
 constexpr float kDefaultWetThreshold = 1.0f;
 

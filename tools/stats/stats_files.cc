@@ -30,10 +30,6 @@ const Layout& PeriodHeader() {
   return layout;
 }
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
-
 // The base name of a path: headers should not carry directories.
 std::string_view BaseName(std::string_view path) {
   const size_t slash = path.find_last_of('/');
