@@ -112,9 +112,7 @@ int RunMain() {
   try {
     Run();
     return 0;
-  } catch (const RunError& e) {
-    ReportFailure(e.what());
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // a RunError, or what the library itself throws
     ReportFailure(e.what());
   }
   // Earlier stations' output is still buffered: it must reach the disk.
