@@ -97,9 +97,13 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+std::string MessageFor(std::string_view what, int32_t unit, std::string_view name) {
+  return std::string(what) + ", unit " + std::to_string(unit) + ", file " + std::string(name);
+}
+
 [[noreturn]] void Fail(const char* what, int32_t unit, std::string_view name,
                        const std::string& detail = "") {
-  std::string m = std::string(what) + ", unit " + std::to_string(unit) + ", file " + std::string(name);
+  std::string m = MessageFor(what, unit, name);
   if (!detail.empty()) m += " (" + detail + ")";
   throw RunError(m);
 }
@@ -258,6 +262,10 @@ std::string_view UnitFileName(int32_t unit) {
   Unit& u = Table(unit);
   return u.mode == Unit::kInput || u.mode == Unit::kOutput ? std::string_view(u.name)
                                                            : std::string_view();
+}
+
+std::string UnitMessage(std::string_view what, int32_t unit) {
+  return MessageFor(what, unit, UnitFileName(unit));
 }
 
 void Write(int32_t unit, const Layout& layout, std::initializer_list<Out> values) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "common/layout.h"
@@ -31,6 +32,9 @@ void CloseUnit(int32_t unit);
 void CloseAllUnits();
 // The file name the unit is connected to (trimmed), or "" if none.
 std::string_view UnitFileName(int32_t unit);
+// "<what>, unit N, file F" for the file connected to `unit`: the form of
+// every message about a file.
+std::string UnitMessage(std::string_view what, int32_t unit);
 
 // A write statement. Throws RunError "output conversion error, ..." on a
 // value that does not match its data item, "write error, ..." when the

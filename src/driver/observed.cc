@@ -27,9 +27,9 @@ void WREAD() {
   }
   // The walk indexes the month table from the first record's month.
   if (M < 1) {
-    throw RunError("observed weather file starts with month " + std::to_string(M) + ", unit " +
-                   std::to_string(KR(2)) + ", file " + std::string(UnitFileName(KR(2))) +
-                   " (line 1)");
+    throw RunError(
+        UnitMessage("observed weather file starts with month " + std::to_string(M), KR(2)) +
+        " (line 1)");
   }
   // Counts records, one per day; the dates after the first are not read.
   int32_t year = Y;

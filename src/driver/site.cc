@@ -16,8 +16,7 @@ namespace vork {
 namespace {
 
 [[noreturn]] void SiteError(const std::string& what) {
-  throw RunError(what + ", unit " + std::to_string(KR(1)) + ", file " +
-                 std::string(UnitFileName(KR(1))));
+  throw RunError(UnitMessage(what, KR(1)));
 }
 
 // The calendar routines index their tables by the month and trust the day,

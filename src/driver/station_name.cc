@@ -26,9 +26,9 @@ void CheckStationName(const Text<20>& name) {
     }
   }
   if (why == nullptr) return;
-  throw RunError("station name \"" + std::string(stem) + "\" " + why +
-                 ": output files must lie in the working directory, unit " + std::to_string(KR(3)) +
-                 ", file " + std::string(UnitFileName(KR(3))));
+  throw RunError(UnitMessage("station name \"" + std::string(stem) + "\" " + why +
+                                 ": output files must lie in the working directory",
+                             KR(3)));
 }
 
 void RightJustify(Text<20>& name) {
