@@ -4,6 +4,7 @@
 # readers for a short bounded time.
 set -e
 cd "$(dirname "$0")"
+tests/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 for config in release sanitize; do
   if [ "$config" = sanitize ]; then flags="-DVORK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo"; else flags="-DCMAKE_BUILD_TYPE=Release"; fi
