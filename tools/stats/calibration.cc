@@ -37,6 +37,10 @@ constexpr double kReported = 0.05;
 // Pooling: a month's own days count fully, its neighbours' by
 // kOwnDays / (kOwnDays + own days); under kThin days the year joins.
 constexpr double kOwnDays = 30.0, kThin = 20.0;
+// The same for persistence, which varies less from month to month.
+constexpr double kOwnTransitions = 10.0;
+// Rounds of the shape aims against the blending.
+constexpr int32_t kShapeRounds = 3;
 
 // The records of a formatted file, for reading it back as the program does.
 class TextSource : public RecordSource {
@@ -110,13 +114,13 @@ void MakeTargets(const MonthlyStats& st, Fit* fit) {
     rain_sum += t.rain(m);
   }
   // Persistence as the lag-one correlation of the wet-day chain, P(W|W) -
-  // P(W|D), pooled with the neighbouring months as the shapes are below: a
+  // P(W|D), pooled with the neighbouring months much as the shapes are below: a
   // short record's month-to-month swings in it are mostly chance, and
   // undoing the blending of the months would turn them into a zigzag. The
   // program needs a wet day likelier after a wet day than after a dry one;
   // at least as likely as on any day of the month.
   for (int32_t m = 1; m <= 12; ++m) {
-    const double n = st.after_wet(m), w = kOwnDays / (kOwnDays + n);
+    const double n = st.after_wet(m), w = kOwnTransitions / (kOwnTransitions + n);
     double sum = 0, weight = 0;
     for (int32_t j : {Prev(m), m, Next(m)}) {
       const double nj = st.after_wet(j) * (j == m ? 1.0 : w);
@@ -207,6 +211,11 @@ class RainFit {
   }
 
   const RainSetUp& setup() const { return setup_; }
+
+  // Refits the month's shape for the aims cv and skew of its kept amounts.
+  void Reshape(int32_t m, double cv, double skew) {
+    shape_[m] = FitShape(t_.kept_mean(m), cv, skew);
+  }
 
   // Each month on its own, as if its values held for all its days.
   Vector Start() const {
@@ -508,15 +517,38 @@ void Calibrate(MonthlyStats* st, Fit* fit, std::vector<std::string>* notes) {
   }
 
   RainFit rain(observed, *fit);
+  RainClimate sim;
   const Vector start = rain.Start();
   // The first round: each month on its own, as written.
   ApplyRain(rain.Rows(start), st);
   double start_cost = INFINITY;
-  RainClimate sim;
   const bool start_ok = WrittenCost(rain, *st, &start_cost, &sim);
   MonthlyStats first = *st;
 
-  ApplyRain(rain.Rows(rain.Solve(start)), st);
+  // The blending mixes each month's amounts with its neighbours': the
+  // shapes aim as far beyond their targets as the simulated months fall
+  // short, for a few rounds, each refitting the rows.
+  Vector x = rain.Solve(start);
+  double aim_cv[13], aim_skew[13];
+  for (int32_t m = 1; m <= 12; ++m) {
+    aim_cv[m] = fit->target.cv(m);
+    aim_skew[m] = fit->target.skew(m);
+  }
+  for (int32_t round = 0; round < kShapeRounds; ++round) {
+    Vector r;
+    rain.Residuals(rain.Rows(x), &r, &sim);
+    for (int32_t m = 1; m <= 12; ++m) {
+      const double wet = sim.wet_days(m);
+      if (!(wet > 0) || !(sim.kept_sd(m) > 0) || !(sim.kept_skew(m) > 0)) continue;
+      const double cv = sim.kept_sd(m) / (sim.rain(m) / wet);
+      const double tcv = fit->target.cv(m), tsk = fit->target.skew(m);
+      aim_cv[m] = std::clamp(aim_cv[m] * tcv / cv, 0.5 * tcv, 2.0 * tcv);
+      aim_skew[m] = std::clamp(aim_skew[m] * tsk / sim.kept_skew(m), 0.5 * tsk, 2.0 * tsk);
+      rain.Reshape(m, aim_cv[m], aim_skew[m]);
+    }
+    x = rain.Solve(x);
+  }
+  ApplyRain(rain.Rows(x), st);
   double cost = INFINITY;
   if (!WrittenCost(rain, *st, &cost, &sim) || (start_ok && start_cost < cost)) {
     *st = first;

@@ -27,11 +27,15 @@ double KeptMean(double c, double s, double y0) {
   return a.k > 0 ? a.m1 / a.k : 1.0;
 }
 
+// Where the family cannot meet both, the deviation (what the variability
+// of monthly totals depends on) goes before the skew.
+constexpr double kCvWeight = 4.0;
+
 // Penalised distance of a shape from its targets.
 double Cost(const AmountShape& a, double cv, double skew) {
   if (!(a.kept > 0) || !(a.cv > 0)) return 1e30;
   const double dcv = std::log(a.cv / cv), dsk = std::log(std::max(a.skew, 1e-3) / skew);
-  double cost = 2.0 * dcv * dcv + dsk * dsk;
+  double cost = kCvWeight * dcv * dcv + dsk * dsk;
   const double short_kept = std::max(0.0, kMinKeptShare - a.kept) / 0.01;
   const double high_pcf = std::max(0.0, a.pcf - kMaxCorrection);
   cost += 1e3 * (short_kept * short_kept + high_pcf * high_pcf);
