@@ -30,6 +30,9 @@ double KeptMean(double c, double s, double y0) {
 // Where the family cannot meet both, the deviation (what the variability
 // of monthly totals depends on) goes before the skew.
 constexpr double kCvWeight = 4.0;
+// Smallest base of the cube over the kept draws: a little below the
+// turning point adds next to nothing to the amounts.
+constexpr double kMinCubeRoot = -0.5;
 
 // Penalised distance of a shape from its targets.
 double Cost(const AmountShape& a, double cv, double skew) {
@@ -71,7 +74,10 @@ AmountShape ShapeAt(double c, double s, double kept_mean) {
   const double h = 1e-3;
   const double k_up = At(c, s, y0 / (1.0 + h)).k, k_down = At(c, s, y0 * (1.0 + h)).k;
   const double elasticity = (std::log(k_up) - std::log(k_down)) / (2.0 * std::log1p(h));
-  if (elasticity > kMaxKeptElasticity) a.kept = std::min(a.kept, 0.0);  // outside the limits
+  // The kept draws must lie where the cube of the transform rises: far
+  // below its turning point the amounts no longer follow the deviate.
+  const double X0 = std::cbrt(1.0 + (y0 - 1.0) * s / (2.0 * c));
+  if (elasticity > kMaxKeptElasticity || X0 < kMinCubeRoot) a.kept = 0.0;  // outside the limits
   return a;
 }
 
