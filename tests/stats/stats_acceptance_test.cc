@@ -123,8 +123,7 @@ double MeanMonth(const double* v) {
 }
 
 double Miss(const double* observed, const double* simulated, int m) {
-  return std::fabs(simulated[m] - observed[m]) /
-         std::max(observed[m], 0.2 * MeanMonth(observed));
+  return std::fabs(simulated[m] - observed[m]) / std::max(observed[m], 0.2 * MeanMonth(observed));
 }
 
 // The worst miss of wet days and precipitation over the twelve months.
@@ -187,8 +186,7 @@ std::string Summary(const std::string& name, const Outcome& o) {
                 " %.3f), temperatures off by %.2f deg C\n",
                 name.c_str(), Percent(WorstMiss(o)).c_str(), WorstPersistence(o),
                 SdError(o.run.simulated, o.truth), SkewError(o.run.simulated, o.truth),
-                SdError(o.observed, o.truth), SkewError(o.observed, o.truth),
-                WorstTemperature(o));
+                SdError(o.observed, o.truth), SkewError(o.observed, o.truth), WorstTemperature(o));
   return buf;
 }
 
@@ -197,18 +195,19 @@ std::string Summary(const std::string& name, const Outcome& o) {
 std::string Table(const std::string& name, const Outcome& o) {
   const MonthlyClimate &ob = o.observed, &si = o.run.simulated;
   const WrittenStats& w = o.run.written;
-  std::string t = Summary(name, o) + "     wet days: obs   sim  miss%   prcp: obs    sim  miss%"
-                         "   PW/W: obs   sim    sd: true   sim  skew: true  sim"
-                         "   Tmax: obs   sim   Tmin: obs   sim   written PW/D  PW/W  SKRF\n";
+  std::string t = Summary(name, o) +
+                  "     wet days: obs   sim  miss%   prcp: obs    sim  miss%"
+                  "   PW/W: obs   sim    sd: true   sim  skew: true  sim"
+                  "   Tmax: obs   sim   Tmin: obs   sim   written PW/D  PW/W  SKRF\n";
   char line[320];
   for (int m = 1; m <= 12; ++m) {
     std::snprintf(line, sizeof line,
                   "%s %15.2f %5.2f %5.1f %11.1f %6.1f %5.1f %11.3f %5.3f %10.2f %5.2f %10.2f %4.2f"
                   " %11.2f %5.2f %11.2f %5.2f %14.3f %5.3f %5.2f\n",
                   kMonthLabels[m], ob.wet[m], si.wet[m], 100 * Miss(ob.wet, si.wet, m), ob.prcp[m],
-                  si.prcp[m], 100 * Miss(ob.prcp, si.prcp, m), ob.pww[m], si.pww[m],
-                  o.truth.sd[m], si.sd[m], o.truth.skew[m], si.skew[m], ob.tmax[m], si.tmax[m],
-                  ob.tmin[m], si.tmin[m], w.pwd(m), w.pww(m), w.skew(m));
+                  si.prcp[m], 100 * Miss(ob.prcp, si.prcp, m), ob.pww[m], si.pww[m], o.truth.sd[m],
+                  si.sd[m], o.truth.skew[m], si.skew[m], ob.tmax[m], si.tmax[m], ob.tmin[m],
+                  si.tmin[m], w.pwd(m), w.pww(m), w.skew(m));
     t += line;
   }
   if (o.run.overflowed_days > 0) {
@@ -222,8 +221,11 @@ std::string Table(const std::string& name, const Outcome& o) {
 // A million draws of each kind of amount have the mean, sd and skew the
 // truth claims (the lognormal's skew converges too slowly to be checked).
 TEST(SyntheticRecord, AmountsHaveTheirShape) {
-  const Amounts kinds[] = {{AmountKind::kExponential, 8.0, 0.875, 0}, kMixedHeavy,
-                           kLognormalHeavy, Gamma(6.0, 1.1), Gamma(30.0, 0.5)};
+  const Amounts kinds[] = {{AmountKind::kExponential, 8.0, 0.875, 0},
+                           kMixedHeavy,
+                           kLognormalHeavy,
+                           Gamma(6.0, 1.1),
+                           Gamma(30.0, 0.5)};
   AmountSampler sampler(42);
   for (const Amounts& a : kinds) {
     double s1 = 0, s2 = 0, s3 = 0, low = 1e9;
@@ -236,7 +238,8 @@ TEST(SyntheticRecord, AmountsHaveTheirShape) {
       s3 += x * x * x;
     }
     const double mean = s1 / n, var = s2 / n - mean * mean;
-    const double skew = (s3 / n - 3 * mean * s2 / n + 2 * mean * mean * mean) / (var * std::sqrt(var));
+    const double skew =
+        (s3 / n - 3 * mean * s2 / n + 2 * mean * mean * mean) / (var * std::sqrt(var));
     const Shape truth = ShapeOf(a);
     const std::string what = "kind " + std::to_string(static_cast<int>(a.kind));
     EXPECT_GE(low, 1.0) << what;
