@@ -15,8 +15,7 @@ namespace vork::stats_testing {
 const char* const kMonthLabels[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-void MonthlyAccumulator::Add(int year, int month, double prcp, bool wet, double tmax,
-                             double tmin) {
+void MonthlyAccumulator::Add(int year, int month, double prcp, bool wet, double tmax, double tmin) {
   Sums& s = sums_[month];
   if (year != s.last_year) {
     s.last_year = year;
@@ -154,7 +153,8 @@ PipelineResult RunPipeline(const std::vector<std::string>& csv, int years,
     std::filesystem::copy_file(Source() + "/examples/run/" + name, dir.File(name));
   }
   // Line 4 of the site file starts with the number of years, in four columns.
-  std::vector<std::string> site = testing_support::ReadLines(Source() + "/examples/run/SEATTLE.SIT");
+  std::vector<std::string> site =
+      testing_support::ReadLines(Source() + "/examples/run/SEATTLE.SIT");
   if (site.size() < 5) Fail("examples/run/SEATTLE.SIT is short");
   char field[8];
   std::snprintf(field, sizeof field, "%4d", years);

@@ -99,7 +99,7 @@ std::vector<Case> ShortRecords() {
 
 struct Outcome {
   Truth truth;
-  MonthlyClimate observed;  // of the record given to vork-stats
+  MonthlyClimate observed;  // of the CSV given to vork-stats
   PipelineResult run;
 };
 
@@ -108,8 +108,9 @@ const Outcome& Measured(const Case& c) {
   auto it = done.find(c.name);
   if (it != done.end()) return it->second;
   const std::vector<RecordedDay> record = Generate(c.climate, 2001, c.record_years, c.seed);
-  Outcome o{TruthOf(c.climate, 2001, c.record_years), RecordClimate(record),
-            RunPipeline(CsvLines(record), c.simulated_years)};
+  const std::vector<std::string> csv = CsvLines(record);
+  Outcome o{TruthOf(c.climate, 2001, c.record_years), CsvClimate(csv),
+            RunPipeline(csv, c.simulated_years)};
   return done.emplace(c.name, o).first->second;
 }
 
@@ -122,8 +123,7 @@ double MeanMonth(const double* v) {
 }
 
 double Miss(const double* observed, const double* simulated, int m) {
-  return std::fabs(simulated[m] - observed[m]) /
-         std::max(observed[m], 0.2 * MeanMonth(observed));
+  return std::fabs(simulated[m] - observed[m]) / std::max(observed[m], 0.2 * MeanMonth(observed));
 }
 
 // The worst miss of wet days and precipitation over the twelve months.
@@ -141,29 +141,34 @@ double LogRatio(double simulated, double truth) {
   return std::fabs(std::log(std::max(simulated, 1e-3) / truth));
 }
 
-// One line per month: what the record says, what the simulation made of it
-// and the misses, and the rows vork-stats wrote.
-std::string Table(const std::string& name, const Outcome& o) {
-  const MonthlyClimate &ob = o.observed, &si = o.run.simulated;
-  const WrittenStats& w = o.run.written;
-  std::string t = name + "\n     wet days: obs   sim  miss%   prcp: obs    sim  miss%"
-                         "   PW/W: obs   sim    sd: true   sim  skew: true  sim"
-                         "   Tmax: obs   sim   Tmin: obs   sim   written PW/D  PW/W  SKRF\n";
-  char line[320];
+// Mean |ln(simulated / true)| over the months, of the sd and the skew of
+// wet-day amounts.
+double SdError(const MonthlyClimate& c, const Truth& t) {
+  double sum = 0;
+  for (int m = 1; m <= 12; ++m) sum += LogRatio(c.sd[m], t.sd[m]);
+  return sum / 12;
+}
+double SkewError(const MonthlyClimate& c, const Truth& t) {
+  double sum = 0;
+  for (int m = 1; m <= 12; ++m) sum += LogRatio(c.skew[m], t.skew[m]);
+  return sum / 12;
+}
+
+double WorstPersistence(const Outcome& o) {
+  double worst = 0;
   for (int m = 1; m <= 12; ++m) {
-    std::snprintf(line, sizeof line,
-                  "%s %15.2f %5.2f %5.1f %11.1f %6.1f %5.1f %11.3f %5.3f %10.2f %5.2f %10.2f %4.2f"
-                  " %11.2f %5.2f %11.2f %5.2f %14.3f %5.3f %5.2f\n",
-                  kMonthLabels[m], ob.wet[m], si.wet[m], 100 * Miss(ob.wet, si.wet, m), ob.prcp[m],
-                  si.prcp[m], 100 * Miss(ob.prcp, si.prcp, m), ob.pww[m], si.pww[m],
-                  o.truth.sd[m], si.sd[m], o.truth.skew[m], si.skew[m], ob.tmax[m], si.tmax[m],
-                  ob.tmin[m], si.tmin[m], w.pwd(m), w.pww(m), w.skew(m));
-    t += line;
+    worst = std::max(worst, std::fabs(o.run.simulated.pww[m] - o.observed.pww[m]));
   }
-  if (o.run.overflowed_days > 0) {
-    t += std::to_string(o.run.overflowed_days) + " simulated days of 1000 mm or more\n";
+  return worst;
+}
+
+double WorstTemperature(const Outcome& o) {
+  double worst = 0;
+  for (int m = 1; m <= 12; ++m) {
+    worst = std::max(worst, std::fabs(o.run.simulated.tmax[m] - o.observed.tmax[m]));
+    worst = std::max(worst, std::fabs(o.run.simulated.tmin[m] - o.observed.tmin[m]));
   }
-  return t + "vork-stats said:\n" + o.run.stats_stderr;
+  return worst;
 }
 
 std::string Percent(double x) {
@@ -172,13 +177,55 @@ std::string Percent(double x) {
   return buf;
 }
 
+// Every measure of a case on one line; the record's own shape error says
+// how far from the truth the record itself already is.
+std::string Summary(const std::string& name, const Outcome& o) {
+  char buf[320];
+  std::snprintf(buf, sizeof buf,
+                "%s: worst month %s, P(W|W) off by %.3f, |ln| sd %.3f skew %.3f (record %.3f"
+                " %.3f), temperatures off by %.2f deg C\n",
+                name.c_str(), Percent(WorstMiss(o)).c_str(), WorstPersistence(o),
+                SdError(o.run.simulated, o.truth), SkewError(o.run.simulated, o.truth),
+                SdError(o.observed, o.truth), SkewError(o.observed, o.truth), WorstTemperature(o));
+  return buf;
+}
+
+// One line per month: what the record says, what the simulation made of it
+// and the misses, and the rows vork-stats wrote.
+std::string Table(const std::string& name, const Outcome& o) {
+  const MonthlyClimate &ob = o.observed, &si = o.run.simulated;
+  const WrittenStats& w = o.run.written;
+  std::string t = Summary(name, o) +
+                  "     wet days: obs   sim  miss%   prcp: obs    sim  miss%"
+                  "   PW/W: obs   sim    sd: true   sim  skew: true  sim"
+                  "   Tmax: obs   sim   Tmin: obs   sim   written PW/D  PW/W  SKRF\n";
+  char line[320];
+  for (int m = 1; m <= 12; ++m) {
+    std::snprintf(line, sizeof line,
+                  "%s %15.2f %5.2f %5.1f %11.1f %6.1f %5.1f %11.3f %5.3f %10.2f %5.2f %10.2f %4.2f"
+                  " %11.2f %5.2f %11.2f %5.2f %14.3f %5.3f %5.2f\n",
+                  kMonthLabels[m], ob.wet[m], si.wet[m], 100 * Miss(ob.wet, si.wet, m), ob.prcp[m],
+                  si.prcp[m], 100 * Miss(ob.prcp, si.prcp, m), ob.pww[m], si.pww[m], o.truth.sd[m],
+                  si.sd[m], o.truth.skew[m], si.skew[m], ob.tmax[m], si.tmax[m], ob.tmin[m],
+                  si.tmin[m], w.pwd(m), w.pww(m), w.skew(m));
+    t += line;
+  }
+  if (o.run.overflowed_days > 0) {
+    t += std::to_string(o.run.overflowed_days) + " simulated days of 1000 mm or more\n";
+  }
+  return t + "vork-stats said:\n" + o.run.stats_stderr;
+}
+
 // ---- The generator itself ----
 
 // A million draws of each kind of amount have the mean, sd and skew the
 // truth claims (the lognormal's skew converges too slowly to be checked).
 TEST(SyntheticRecord, AmountsHaveTheirShape) {
-  const Amounts kinds[] = {{AmountKind::kExponential, 8.0, 0.875, 0}, kMixedHeavy,
-                           kLognormalHeavy, Gamma(6.0, 1.1), Gamma(30.0, 0.5)};
+  const Amounts kinds[] = {{AmountKind::kExponential, 8.0, 0.875, 0},
+                           kMixedHeavy,
+                           kLognormalHeavy,
+                           Gamma(6.0, 1.1),
+                           Gamma(30.0, 0.5)};
   AmountSampler sampler(42);
   for (const Amounts& a : kinds) {
     double s1 = 0, s2 = 0, s3 = 0, low = 1e9;
@@ -191,7 +238,8 @@ TEST(SyntheticRecord, AmountsHaveTheirShape) {
       s3 += x * x * x;
     }
     const double mean = s1 / n, var = s2 / n - mean * mean;
-    const double skew = (s3 / n - 3 * mean * s2 / n + 2 * mean * mean * mean) / (var * std::sqrt(var));
+    const double skew =
+        (s3 / n - 3 * mean * s2 / n + 2 * mean * mean * mean) / (var * std::sqrt(var));
     const Shape truth = ShapeOf(a);
     const std::string what = "kind " + std::to_string(static_cast<int>(a.kind));
     EXPECT_GE(low, 1.0) << what;
@@ -229,39 +277,27 @@ TEST(SyntheticRecord, LongRecordMatchesItsTruth) {
 
 // P(W|W) of the simulation within 0.03 of the record's in every month.
 void ExpectPersistence(const Case& c, const Outcome& o) {
-  double worst = 0;
-  for (int m = 1; m <= 12; ++m) {
-    worst = std::max(worst, std::fabs(o.run.simulated.pww[m] - o.observed.pww[m]));
-  }
-  EXPECT_LE(worst, 0.03) << "P(W|W), " << Table(c.name, o);
+  EXPECT_LE(WorstPersistence(o), 0.03) << "P(W|W), " << Table(c.name, o);
 }
 
-// Mean |ln(simulated / true)| of the sd and the skew of wet-day amounts
-// over every month of the records.
+// The mean over every month of the records of |ln(simulated / true)| of
+// the sd and the skew of wet-day amounts.
 void ExpectShapes(const std::vector<Case>& cases, double sd_limit, double skew_limit) {
-  double sd = 0, skew = 0, n = 0;
+  double sd = 0, skew = 0;
   std::string tables;
   for (const Case& c : cases) {
     const Outcome& o = Measured(c);
-    for (int m = 1; m <= 12; ++m) {
-      sd += LogRatio(o.run.simulated.sd[m], o.truth.sd[m]);
-      skew += LogRatio(o.run.simulated.skew[m], o.truth.skew[m]);
-      n += 1;
-    }
+    sd += SdError(o.run.simulated, o.truth) / cases.size();
+    skew += SkewError(o.run.simulated, o.truth) / cases.size();
     tables += Table(c.name, o);
   }
-  EXPECT_LE(sd / n, sd_limit) << "shape: sd\n" << tables;
-  EXPECT_LE(skew / n, skew_limit) << "shape: skew\n" << tables;
+  EXPECT_LE(sd, sd_limit) << "shape: sd\n" << tables;
+  EXPECT_LE(skew, skew_limit) << "shape: skew\n" << tables;
 }
 
 // Simulated monthly mean Tmax and Tmin within 0.1 deg C of the record's.
 void ExpectTemperatures(const Case& c, const Outcome& o) {
-  double worst = 0;
-  for (int m = 1; m <= 12; ++m) {
-    worst = std::max(worst, std::fabs(o.run.simulated.tmax[m] - o.observed.tmax[m]));
-    worst = std::max(worst, std::fabs(o.run.simulated.tmin[m] - o.observed.tmin[m]));
-  }
-  EXPECT_LE(worst, 0.1) << "temperatures, " << Table(c.name, o);
+  EXPECT_LE(WorstTemperature(o), 0.1) << "temperatures, " << Table(c.name, o);
 }
 
 // Every month alike, amounts far more skewed than the program's own
@@ -272,12 +308,17 @@ TEST(StatsAcceptance, HeavyTailsThirtyYears) {
   for (const Case& c : {kMixedTails, kLognormalTails}) {
     const Outcome& o = Measured(c);
     EXPECT_LE(WorstMiss(o), 0.06) << "wet days and precipitation, " << Table(c.name, o);
+    std::string clamped;
     for (int m = 1; m <= 12; ++m) {
-      EXPECT_LT(o.run.written.pwd(m), 0.99) << c.name << ", " << kMonthLabels[m];
-      EXPECT_LT(o.run.written.pww(m), 0.995) << c.name << ", " << kMonthLabels[m];
+      if (o.run.written.pwd(m) >= 0.99 || o.run.written.pww(m) >= 0.995) {
+        clamped += std::string(" ") + kMonthLabels[m];
+      }
     }
-    EXPECT_EQ(std::string::npos, o.run.stats_stderr.find("can only come to")) << c.name;
-    EXPECT_EQ(std::string::npos, o.run.stats_stderr.find("unreachable")) << c.name;
+    EXPECT_EQ("", clamped) << c.name << ": months written with P(W|D) >= 0.99 or P(W|W) >= 0.995";
+    const std::string& said = o.run.stats_stderr;
+    EXPECT_TRUE(said.find("can only come to") == std::string::npos &&
+                said.find("unreachable") == std::string::npos)
+        << c.name << ": vork-stats names months it cannot reach";
     ExpectPersistence(c, o);
   }
   ExpectShapes({kMixedTails}, 0.15, 0.25);
@@ -310,7 +351,7 @@ TEST(StatsAcceptance, ShortRecords) {
     const Outcome& o = Measured(c);
     worst.push_back(WorstMiss(o));
     EXPECT_LE(worst.back(), 0.15) << "wet days and precipitation, " << Table(c.name, o);
-    summary += c.name + ": worst month " + Percent(worst.back()) + "\n";
+    summary += Summary(c.name, o);
   }
   std::sort(worst.begin(), worst.end());
   const double median = (worst[worst.size() / 2 - 1] + worst[worst.size() / 2]) / 2;

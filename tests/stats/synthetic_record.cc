@@ -157,10 +157,12 @@ std::vector<RecordedDay> Generate(const SyntheticClimate& c, int first_year, int
           if (e.year_index == y - first_year && e.month == m && e.day == d) prcp = e.amount;
         }
         const double season = -c.amplitude * std::cos(2 * kPi * (doy - 20) / 365.25);
-        // Tmax and Tmin noise correlated (0.6), as on real days.
+        // Tmax and Tmin noise correlated (0.6), as on real days; Tmin kept
+        // under Tmax, since vork-stats drops a day that has it above.
         const double z1 = temp.Normal(), z2 = temp.Normal();
-        days.push_back({y, m, d, prcp, c.tmax_mean + season + dmax + c.noise_sd * z1,
-                        c.tmin_mean + season + dmin + c.noise_sd * (0.6 * z1 + 0.8 * z2)});
+        const double tmax = c.tmax_mean + season + dmax + c.noise_sd * z1;
+        const double tmin = c.tmin_mean + season + dmin + c.noise_sd * (0.6 * z1 + 0.8 * z2);
+        days.push_back({y, m, d, prcp, tmax, std::fmin(tmin, tmax - 0.1)});
       }
     }
   }

@@ -64,7 +64,9 @@ struct RecordedDay {
 };
 
 // `years` whole calendar years from 1 January `first_year`, leap years
-// included. Amounts are kept under 900 mm (vork-stats' plausible range).
+// included. Amounts are kept under 900 mm (vork-stats' plausible range),
+// Tmin at least 0.1 deg C under Tmax; the truth ignores both limits, which
+// move a month's means by far less than any test resolves.
 std::vector<RecordedDay> Generate(const SyntheticClimate& c, int first_year, int years,
                                   uint64_t seed);
 
