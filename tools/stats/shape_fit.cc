@@ -30,6 +30,8 @@ double KeptMean(double c, double s, double y0) {
 // Where the family cannot meet both, the deviation (what the variability
 // of monthly totals depends on) goes before the skew.
 constexpr double kCvWeight = 4.0;
+// How far the mean may move from where the shape is fitted.
+constexpr double kMeanDrift = 1.15;
 // Smallest base of the cube over the kept draws: a little below the
 // turning point adds next to nothing to the amounts.
 constexpr double kMinCubeRoot = -0.5;
@@ -70,10 +72,15 @@ AmountShape ShapeAt(double c, double s, double kept_mean) {
   const double positive = all.m1 * 1.0e-8;
   a.pcf = positive > 0 ? 1.01 / positive : 1e30;
   a.mean = 1.0 / (y0 * a.pcf);
-  // d ln(kept) / d ln(mean), from the cut moving against the mean.
-  const double h = 1e-3;
-  const double k_up = At(c, s, y0 / (1.0 + h)).k, k_down = At(c, s, y0 * (1.0 + h)).k;
-  const double elasticity = (std::log(k_up) - std::log(k_down)) / (2.0 * std::log1p(h));
+  // d ln(kept) / d ln(mean), from the cut moving against the mean; not only
+  // here but as far as the program's sampled correction factor, the
+  // blending and the fit of the totals may move the mean.
+  double elasticity = 0;
+  for (double shift : {1.0 / kMeanDrift, 1.0, kMeanDrift}) {
+    const double h = 1e-3, y = y0 * shift;
+    const double k_up = At(c, s, y / (1.0 + h)).k, k_down = At(c, s, y * (1.0 + h)).k;
+    elasticity = std::max(elasticity, (std::log(k_up) - std::log(k_down)) / (2.0 * std::log1p(h)));
+  }
   // The kept draws must lie where the cube of the transform rises: far
   // below its turning point the amounts no longer follow the deviate.
   const double X0 = std::cbrt(1.0 + (y0 - 1.0) * s / (2.0 * c));
