@@ -22,7 +22,18 @@
 #include <string>
 #include <vector>
 
+// Built with AddressSanitizer (clang++ or g++), or without it for the
+// replay of the corpus in the ordinary build.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORK_FUZZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORK_FUZZ_ASAN 1
+#endif
+#endif
+#ifdef VORK_FUZZ_ASAN
 #include <sanitizer/common_interface_defs.h>
+#endif
 
 #include "../driver/station_files.h"
 #include "../support/scratch_dir.h"
@@ -158,7 +169,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A wind number not in its list waits for Enter: never on a terminal here.
   if (!std::freopen("/dev/null", "r", stdin)) std::abort();
   // Sanitizer reports keep the real standard error while a run's is caught.
+#ifdef VORK_FUZZ_ASAN
   __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(dup(2))));
+#endif
   std::FILE* caught = std::tmpfile();
   if (!caught) std::abort();
   g_err_fd = fileno(caught);
