@@ -74,7 +74,7 @@ TEST_F(ObservedGolden, DailyRecordsShowTheObservedDays) {
       EXPECT_EQ(field(1), F62(tmax));
     }
     EXPECT_EQ(field(2), F62(std::stof(Cols(o, 27, 32))));
-    if (rain >= 0 && day != 15) {
+    if (rain >= 0 && rain <= 900 && day != 15) {
       EXPECT_EQ(field(3), F62(rain < 1 ? 0.0f : rain));
     }
     EXPECT_EQ(field(5), F62(std::stof(Cols(o, 45, 50))));
@@ -86,14 +86,15 @@ TEST_F(ObservedGolden, DailyRecordsShowTheObservedDays) {
   // Day 15: the header record, precipitation without decimals.
   EXPECT_EQ(Cols(dly_[14], 1, 50), "  2013   1  15  3.35  6.70 -0.60    0.  0.71  2.30");
   // 20 January, maximum 999: only the maximum is generated. 25 January, rain
-  // -1: a wet day, its amount drawn. 5 February, radiation 0: generated, and
-  // its shortfall index stays on the following observed days.
+  // -1: a wet day, its amount drawn. 1 February: radiation, maximum and rain
+  // generated. 5 February, radiation 0: generated, and its shortfall index
+  // stays on the following observed days.
   EXPECT_NE(Cols(dly_[19], 22, 27), "999.00");
   EXPECT_EQ(Cols(dly_[19], 28, 33), " -0.60");
   EXPECT_GE(std::stof(Cols(dly_[24], 34, 39)), 1.0f);
   EXPECT_GT(std::stof(Cols(dly_[35], 16, 21)), 0.0f);
   EXPECT_EQ(Cols(dly_[35], 64, 69), Cols(dly_[40], 64, 69));
-  EXPECT_EQ(err_.back(), "     # MISSING DAYS--TEMP=        1  PRCP=        1");
+  EXPECT_EQ(err_.back(), "     # MISSING DAYS--TEMP=        2  PRCP=        2");
 }
 
 // The file ends after 10 February: the report says so once, with the date of
