@@ -300,6 +300,17 @@ TEST(VorkExport, SeveralStationsGoIntoTheOutputDirectory) {
   ASSERT_EQ(0, dir.Export("csv SEATTLE.DLY DRYPLAIN.DLY out", &err)) << err;
   EXPECT_EQ(3651u, dir.Lines("out/DRYPLAIN.csv").size());
   EXPECT_EQ(3653u, dir.Lines("out/SEATTLE.csv").size());
+  // An existing directory named with -o takes a single station's file too.
+  ASSERT_EQ(0, dir.Export("wth SEATTLE.DLY -o out", &err)) << err;
+  EXPECT_TRUE(dir.Exists("out/SEAT0110.WTH"));
+  ASSERT_EQ(0, dir.Export("nc SEATTLE.DLY -o out", &err)) << err;
+  EXPECT_TRUE(dir.Exists("out/SEATTLE.nc"));
+  // The series of one NetCDF file are told apart by their station names.
+  std::filesystem::create_directory(dir.File("again"));
+  std::filesystem::copy_file(dir.File("SEATTLE.DLY"), dir.File("again/SEATTLE.DLY"));
+  EXPECT_EQ(1, dir.Export("nc SEATTLE.DLY again both.nc", &err));
+  EXPECT_NE(std::string::npos, err.find("again/SEATTLE.DLY: a second station named SEATTLE")) << err;
+  EXPECT_FALSE(dir.Exists("both.nc"));
 }
 
 // What a format cannot hold is refused: crop models need every calendar

@@ -37,9 +37,10 @@ void Usage(std::FILE* to) {
       "  nc   one CF-1.8 NetCDF file (timeSeries) of every station: NAME.nc for one\n"
       "       station, vork-daily.nc for several%s\n"
       "\n"
-      "OUTPUT is the file to write for one station (or for nc), and the directory to\n"
-      "write into for several; without it files go to the current directory. A\n"
-      "last argument that is neither a .DLY file nor a directory is the OUTPUT.\n"
+      "OUTPUT is the file to write for one station (or for nc), or the directory to\n"
+      "write into: for several stations, or when it is a directory; without it files\n"
+      "go to the current directory. A last argument that is neither a .DLY file nor\n"
+      "a directory is the OUTPUT (name an existing directory with -o).\n"
       "Every input is read and checked before anything is written, and each file\n"
       "appears complete under its name or not at all.\n"
       "\n"
@@ -177,12 +178,25 @@ int main(int argc, char** argv) {
   std::string command_line = "vork-export";
   for (int i = 1; i < argc; ++i) command_line += std::string(" ") + argv[i];
 
+  std::error_code dir_ec;
+  const bool output_is_directory = output_given && fs::is_directory(output, dir_ec);
   if (format == "nc") {
-    const std::string path =
-        output_given ? output
-                     : (stations.size() == 1 ? Stem(stations[0]) + ".nc" : "vork-daily.nc");
+    // Station names identify the series, so they must differ.
+    std::set<std::string> names;
+    for (const Station& st : stations) {
+      if (!names.insert(st.name).second) {
+        return Fail(st.file + ": a second station named " + st.name +
+                    "; the stations of one NetCDF file need distinct names");
+      }
+    }
+    const std::string default_name =
+        stations.size() == 1 ? Stem(stations[0]) + ".nc" : "vork-daily.nc";
+    const std::string path = !output_given       ? default_name
+                             : output_is_directory ? (fs::path(output) / default_name).string()
+                                                   : output;
     for (const std::string& f : files) {
-      if (fs::exists(path) && fs::equivalent(f, path)) return Fail(path + ": is an input");
+      std::error_code ec;
+      if (fs::exists(path) && fs::equivalent(f, path, ec)) return Fail(path + ": is an input");
     }
     const std::string tmp = TempName(path);
     std::string error;
@@ -197,7 +211,7 @@ int main(int argc, char** argv) {
 
   // One file per station: everything formed first, then written.
   std::vector<std::pair<std::string, std::string>> outputs;  // path, text
-  const bool into_directory = stations.size() > 1;
+  const bool into_directory = stations.size() > 1 || output_is_directory;
   const fs::path dir = into_directory && output_given ? fs::path(output) : fs::path();
   for (const Station& st : stations) {
     std::string text, error, name;
