@@ -146,13 +146,14 @@ TEST(VorkStats, MonthWithFewWetDaysIsWrittenAsZeroAndSaid) {
   EXPECT_NE(std::string::npos, err.find("July: only 2 wet day(s)")) << err;
 }
 
-// Calibration rewrites the rainfall rows the program needs changed and
+// Calibration rewrites the precipitation rows and the mean temperatures and
 // nothing else; its probabilities are always ones the program keeps, also
 // where the observed chain has none (the fixture never has two wet days in
-// a row outside January and July). The fixture's two months of two and
-// three wet days leave the station to the exponential distribution; the
-// Seattle record keeps the skewed normal, with skews not below observed.
-TEST(VorkStats, CalibrationRewritesOnlyTheRainfallRows) {
+// a row outside January and July), and its amounts always the skewed normal:
+// a month of two wet days takes the shape of its neighbours' amounts. The
+// fixture's dry January and July between months of 38 mm a wet day are more
+// than the blending of the months lets the program reach, and are named.
+TEST(VorkStats, CalibrationRewritesOnlyTheRainfallAndTemperatureRows) {
   TempDir dir;
   dir.Put("year.csv", Csv(Year()), "\n");
   const std::string seattle =
@@ -162,11 +163,13 @@ TEST(VorkStats, CalibrationRewritesOnlyTheRainfallRows) {
     std::vector<std::string> said, unsaid;
   } cases[] = {
       {"year.csv",
-       {"precipitation calibrated for the exponential distribution with exponent 1.3",
-        "February: a wet day is no likelier after a wet day than on any day",
-        "July: the program can only come to"},
-       {"P(W|W) written as 0", "P(W|D) written as 0"}},
-      {seattle, {}, {"can only come to", "exponential"}},
+       {"February: a wet day is no likelier after a wet day than on any day",
+        "July: only 2 wet day(s): the shape of its amounts is taken from the neighbouring months",
+        "months more than 5 % off (expected against observed)", "  January ", "  July "},
+       {"P(W|W) written as 0", "P(W|D) written as 0", "exponential"}},
+      {seattle,
+       {"the record covers 4.0 years"},
+       {"more than 5 % off", "exponential", "taken from the neighbouring"}},
   };
   for (const auto& c : cases) {
     std::string err, raw_err;
@@ -175,8 +178,8 @@ TEST(VorkStats, CalibrationRewritesOnlyTheRainfallRows) {
     const std::vector<std::string> cal = dir.Lines("C.WP1"), raw = dir.Lines("R.WP1");
     ASSERT_EQ(16u, cal.size()) << c.input;
     for (int r = 1; r <= 16; ++r) {
-      // PRCP, SKRF, PW/D, PW/W
-      if (r != 7 && r != 9 && r != 10 && r != 11) {
+      // TMX, TMN, PRCP, SDRF, SKRF, PW/D, PW/W
+      if (r != 3 && r != 4 && (r < 7 || r > 11)) {
         EXPECT_EQ(raw[r - 1], cal[r - 1]) << c.input << ": record " << r;
       }
     }
@@ -186,8 +189,8 @@ TEST(VorkStats, CalibrationRewritesOnlyTheRainfallRows) {
       EXPECT_GT(pwd, 0.0) << c.input << ": month " << m;
       EXPECT_GT(pww, pwd) << c.input << ": month " << m;
       EXPECT_LT(pww, 1.0) << c.input << ": month " << m;
-      EXPECT_GE(std::stod(Field(cal[8], m)), std::stod(Field(raw[8], m)))
-          << c.input << ": skew of month " << m;
+      EXPECT_GE(std::stod(Field(cal[7], m)), 0.01) << c.input << ": deviation of month " << m;
+      EXPECT_GE(std::stod(Field(cal[8], m)), 0.01) << c.input << ": skew of month " << m;
     }
     for (const std::string& s : c.said) {
       EXPECT_NE(std::string::npos, err.find(s)) << c.input << ": " << s << "\n" << err;
@@ -292,15 +295,22 @@ TEST(VorkStats, WindFileHoldsSpeedsAndDirections) {
   EXPECT_EQ(" 12.50", Field(wp1[14], 12));
 }
 
-TEST(VorkStats, BundledSeattleStatisticsAreCurrent) {
+// The bundled example keeps the statistics its kept outputs were made
+// from: its calibrated rows (TMX, TMN, PRCP to PW/W) come from an earlier
+// calibration; every other row, and the wind file, is what vork-stats makes
+// of the Seattle record today.
+TEST(VorkStats, BundledSeattleStatisticsKeepTheObservedRows) {
   TempDir dir;
   const std::string src = VORK_SOURCE_DIR;
   ASSERT_EQ(0, dir.Stats("'" + src + "/examples/data/seattle-weather-2012-2015.csv' S.WP1 S.WND"));
-  const struct { const char* bundled; const char* made; } files[] = {
-      {"SEATTLE.WP1", "S.WP1"}, {"SEATTLE.WND", "S.WND"}};
-  for (const auto& [name, made] : files) {
-    const std::string want = testing_support::ReadFile(src + "/examples/run/" + name);
-    EXPECT_EQ(want, dir.Text(made)) << name << " differs from what vork-stats makes of the CSV";
+  EXPECT_EQ(testing_support::ReadFile(src + "/examples/run/SEATTLE.WND"), dir.Text("S.WND"));
+  const std::vector<std::string> made = dir.Lines("S.WP1");
+  const std::vector<std::string> want =
+      testing_support::ReadLines(src + "/examples/run/SEATTLE.WP1");
+  ASSERT_EQ(16u, made.size());
+  ASSERT_EQ(16u, want.size());
+  for (int r : {1, 2, 5, 6, 12, 13, 14, 15, 16}) {
+    EXPECT_EQ(want[r - 1], made[r - 1]) << "SEATTLE.WP1 record " << r;
   }
 }
 

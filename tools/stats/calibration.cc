@@ -1,56 +1,46 @@
-// Calibration of the precipitation rows. Each round fits every month on
-// its own, as if the month's values held for all its days: a wet draw keeps
-// its day with probability k, so the written probabilities are the wanted
-// final ones divided by k, and the mean per wet day is the one whose kept
-// amounts give the observed total. The expected climate of the whole year,
-// blending and month ends included, then shows how far each month still
-// misses, and the next round aims that much further.
+// Calibration of the statistics rows against the expected climate of the
+// program (rain_model.h, temperature_model.h). The rainfall rows are one
+// bounded least-squares fit over the whole year, since every day blends
+// two months: per month the mean per wet draw and the two probabilities,
+// against the wet days, the precipitation and the persistence. The shape of
+// the amounts is fitted before, month by month (shape_fit.h). The mean
+// temperatures then follow by a fixed-point iteration. Both are judged on
+// the rows as written, in their decimals.
 #include "calibration.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "common/layout.h"
-#include "rain_model.h"
+#include "shape_fit.h"
 #include "stats_files.h"
+#include "temperature_model.h"
 
 namespace vork::stats {
 namespace {
 
-constexpr int32_t kMaxRounds = 40;
-// The written decimals of the probabilities and skews leave a few tenths
-// of a percent.
-constexpr double kTolerance = 0.005;
+constexpr int32_t kParams = 36;  // per month: log mean per wet draw, P(W|D), P(W|W)
+using Vector = std::array<double, kParams>;
+
 // Limits of the written probabilities: kept by the program (above 0, P(W|W)
 // above P(W|D), below 1) in their three written decimals.
 constexpr double kMinWetDry = 0.001, kMaxWetDry = 0.997, kMaxWetWet = 0.999;
 constexpr double kMinGap = 0.002;
-constexpr double kMaxRain = 999.99;
-constexpr double kMaxSkew = 99.0;
-// The smallest generated amount lies this share of the way from the
-// program's 1 mm (or the higher wet-day threshold) to the observed mean
-// per wet day. Generated amounts crowd at their lower end, so an end near
-// 1 mm would make the wet days swing with every small change of the mean.
-constexpr double kFloorMargin = 0.1;
-// How far a round may move a month's aim beyond its observed value.
-constexpr double kMaxAim = 3.0;
-// A month that misses its observed values by more than this is named.
+constexpr double kMaxRain = 999.0;
+// Persistence counts a miss of 0.01 in P(W|W) as much as a miss of 1 % in
+// wet days or precipitation, and weighs a month by the wet days it saw.
+constexpr double kPersistenceWeight = 1.0, kPersistenceDays = 10.0;
+// A month is named when the program is expected to miss it by more.
 constexpr double kReported = 0.05;
-
-struct Targets {
-  double wet = 0, p_wet_wet = 0, rain = 0;
-};
-
-struct MonthFit {
-  float pwd = 0, pww = 0, rmo = 0, skew = 0;
-};
-
-// What the fit of a month keeps from the observations.
-struct MonthBasis {
-  float sd = 0, skew = 0;  // as written
-  double floor = 0;        // smallest generated amount wanted, mm; 0 for none
-};
+// Pooling: a month's own days count fully, its neighbours' by
+// kOwnDays / (kOwnDays + own days); under kThin days the year joins.
+constexpr double kOwnDays = 30.0, kThin = 20.0;
+// The same for persistence, which varies less from month to month.
+constexpr double kOwnTransitions = 10.0;
+// Rounds of the shape aims against the blending.
+constexpr int32_t kShapeRounds = 3;
 
 // The records of a formatted file, for reading it back as the program does.
 class TextSource : public RecordSource {
@@ -68,209 +58,512 @@ class TextSource : public RecordSource {
   size_t next_ = 0;
 };
 
-// The precipitation rows as the program reads the file that *st makes.
-bool ReadBack(const MonthlyStats& st, RainRows* rows) {
+// The rows the program reads from the file that *st makes.
+struct WrittenRows {
+  RainRows rain;
+  Month12 tmx, tmn, sdx, sdn;
+};
+
+bool ReadBack(const MonthlyStats& st, WrittenRows* rows) {
   static const Layout kSkip(R"L(())L");
   static const Layout kRow(R"L((12F6.2,8X))L");
   std::string text, err;
   if (!FormatStatsFile(st, "", &text, &err)) return false;
   TextSource src(text);
   ReadError re;
-  for (int32_t r = 1; r <= 6; ++r) {
-    if (!kSkip.Read(&src, {}, &re)) return false;
-  }
-  return kRow.Read(&src, {rows->rmo}, &re) && kRow.Read(&src, {rows->sd}, &re) &&
-         kRow.Read(&src, {rows->skew}, &re) && kRow.Read(&src, {rows->pwd}, &re) &&
-         kRow.Read(&src, {rows->pww}, &re);
+  return kSkip.Read(&src, {}, &re) && kSkip.Read(&src, {}, &re) &&
+         kRow.Read(&src, {rows->tmx}, &re) && kRow.Read(&src, {rows->tmn}, &re) &&
+         kRow.Read(&src, {rows->sdx}, &re) && kRow.Read(&src, {rows->sdn}, &re) &&
+         kRow.Read(&src, {rows->rain.rmo}, &re) && kRow.Read(&src, {rows->rain.sd}, &re) &&
+         kRow.Read(&src, {rows->rain.skew}, &re) && kRow.Read(&src, {rows->rain.pwd}, &re) &&
+         kRow.Read(&src, {rows->rain.pww}, &re);
 }
 
-// A probability as the three decimals of its field give it back.
-double Written(double p) { return std::round(p * 1000.0) / 1000.0; }
+int32_t Next(int32_t m) { return m % 12 + 1; }
+int32_t Prev(int32_t m) { return (m + 10) % 12 + 1; }
 
-// The skew, at least the observed one, that puts the smallest amount the
-// program generates for a mean per wet day RST1, PCF x (RST1 - 2 SD / skew),
-// at basis.floor; in the two decimals written.
-float PinnedSkew(const RainSetUp& setup, int32_t m, const MonthBasis& basis, float RST1) {
-  if (setup.exponential || basis.floor <= 0) return basis.skew;
-  float skew = basis.skew;
-  // PCF hardly depends on the skew: a few rounds settle it.
-  for (int32_t i = 0; i < 8; ++i) {
-    const double pcf = CorrectionFactor(setup, m, RST1, basis.sd, skew);
-    const double gap = RST1 - basis.floor / pcf;
-    const double need = gap > 0 ? std::min(2.0 * basis.sd / gap, kMaxSkew) : kMaxSkew;
-    const float next =
-        std::max(basis.skew, static_cast<float>(std::ceil(need * 100.0 - 1.0E-6) / 100.0));
-    if (next == skew) break;
-    skew = next;
+// Wet-day amounts as excesses over the wet-day threshold in units of the
+// month's mean excess, so that months of different means pool.
+struct Excess {
+  double n = 0, e1 = 0, e2 = 0, e3 = 0;  // weighted count and power sums
+  void Add(const MonthlyStats::Amounts& a, double threshold, double weight) {
+    if (a.n <= 0) return;
+    const double T = threshold;
+    const double u1 = a.s1 - a.n * T;
+    const double d = std::max(u1 / a.n, 0.05);
+    const double u2 = a.s2 - 2.0 * T * a.s1 + a.n * T * T;
+    const double u3 = a.s3 - 3.0 * T * a.s2 + 3.0 * T * T * a.s1 - a.n * T * T * T;
+    n += weight * a.n;
+    e1 += weight * u1 / d;
+    e2 += weight * u2 / (d * d);
+    e3 += weight * u3 / (d * d * d);
   }
-  return skew;
-}
+};
 
-// Month m alone: the rows whose kept days have `t`'s wet days, P(W|W) and
-// precipitation. `mu` is the program's mean of a day's draw (after its
-// exponential factor); returns the month's expected precipitation.
-double MonthRain(const RainSetUp& setup, int32_t m, const MonthBasis& basis, const Targets& t,
-                 double mu, MonthFit* fit) {
-  const double L = CycleMonthLength(m);
-  const double f = std::clamp(t.wet / L, 0.0, 0.999);
-  const double b = std::clamp(t.p_wet_wet, f, 0.999);
-  const double a = f * (1.0 - b) / (1.0 - f);  // final P(W|D) that keeps f with b
-  const float RST1 = static_cast<float>(setup.exponential ? mu / setup.REXP : mu);
-  fit->skew = PinnedSkew(setup, m, basis, RST1);
-  const double pcf = CorrectionFactor(setup, m, RST1, basis.sd, fit->skew);
-  const KeptAmount kept = Kept(setup, mu, basis.sd, fit->skew, pcf);
-  // The chain draws with P + 0.001 and keeps a draw with probability k.
-  auto needed = [&](double final_p) {
-    if (final_p <= 0) return 0.0;
-    return kept.k > 0 ? final_p / kept.k - 0.001 : 1.0;
-  };
-  const double q01 = Written(std::clamp(needed(a), kMinWetDry, kMaxWetDry));
-  const double q11 = Written(std::min(kMaxWetWet, std::max(needed(b), q01 + kMinGap)));
-  fit->pwd = static_cast<float>(q01);
-  fit->pww = static_cast<float>(q11);
-  const float XM = TableMonthLength(m);
-  const float wet = XM * fit->pwd / (1.0f - fit->pww + fit->pwd);
-  fit->rmo = static_cast<float>(std::min(kMaxRain, RST1 * (wet + 0.01)));
-  const double d1 = std::min(1.0, q01 + 0.001), d2 = std::min(1.0, q11 + 0.001);
-  const double pi = d1 * kept.k / (1.0 - d2 * kept.k + d1 * kept.k);
-  return L * ((1.0 - pi) * d1 + pi * d2) * kept.e;
-}
-
-// The mean of a day's draw that gives month m the precipitation t.rain:
-// the crossing nearest the observed mean per wet day.
-MonthFit FitMonth(const RainSetUp& setup, int32_t m, const MonthBasis& basis, const Targets& t) {
-  MonthFit fit;
-  if (t.rain <= 0) {
-    MonthRain(setup, m, basis, t, 0.0, &fit);
-    return fit;
-  }
-  auto rain = [&](double mu) { return MonthRain(setup, m, basis, t, mu, &fit); };
-  double lo = std::max(t.rain / std::max(t.wet, 1.0), 1.0E-3), hi = lo;
-  if (rain(lo) > t.rain) {
-    while (lo > 1.0E-6 && rain(lo) > t.rain) {
-      hi = lo;
-      lo *= 0.9;
-    }
-  } else {
-    while (hi < 1.0E6 && fit.rmo < kMaxRain && rain(hi) < t.rain) {
-      lo = hi;
-      hi *= 1.1;
-    }
-  }
-  for (int32_t i = 0; i < 16; ++i) {
-    const double mid = std::sqrt(lo * hi);
-    (rain(mid) < t.rain ? lo : hi) = mid;
-  }
-  rain(hi);
-  return fit;
-}
-
-void Apply(const MonthFit fits[13], MonthlyStats* st) {
+// Targets of the simulated climate and the scales of their misses.
+void MakeTargets(const MonthlyStats& st, Fit* fit) {
+  Targets& t = fit->target;
+  double wet_sum = 0, rain_sum = 0;
   for (int32_t m = 1; m <= 12; ++m) {
-    st->p_wet_dry(m) = fits[m].pwd;
-    st->p_wet_wet(m) = fits[m].pww;
-    st->rain(m) = fits[m].rmo;
-    st->rain_skew(m) = fits[m].skew;
+    const double scale = CycleMonthLength(m) / st.length(m);
+    t.wet(m) = static_cast<float>(st.wet_days(m) * scale);
+    t.rain(m) = static_cast<float>(st.rain(m) * scale);
+    t.tmax(m) = st.tmax_mean(m);
+    t.tmin(m) = st.tmin_mean(m);
+    wet_sum += t.wet(m);
+    rain_sum += t.rain(m);
+  }
+  // Persistence as the lag-one correlation of the wet-day chain, P(W|W) -
+  // P(W|D), pooled with the neighbouring months much as the shapes are below: a
+  // short record's month-to-month swings in it are mostly chance, and
+  // undoing the blending of the months would turn them into a zigzag. The
+  // program needs a wet day likelier after a wet day than after a dry one;
+  // at least as likely as on any day of the month.
+  for (int32_t m = 1; m <= 12; ++m) {
+    const double n = st.after_wet(m), w = kOwnTransitions / (kOwnTransitions + n);
+    double sum = 0, weight = 0;
+    for (int32_t j : {Prev(m), m, Next(m)}) {
+      const double nj = st.after_wet(j) * (j == m ? 1.0 : w);
+      sum += nj * (st.p_wet_wet(j) - st.p_wet_dry(j));
+      weight += nj;
+    }
+    const double rho = weight > 0 ? std::max(0.0, sum / weight) : 0.0;
+    const double f = std::min(1.0, t.wet(m) / CycleMonthLength(m));
+    t.p_wet_wet(m) = static_cast<float>(f + rho * (1.0 - f));
+  }
+  for (int32_t m = 1; m <= 12; ++m) {
+    fit->wet_scale(m) = static_cast<float>(std::max(t.wet(m) * 1.0, 0.2 * wet_sum / 12.0));
+    fit->rain_scale(m) = static_cast<float>(std::max(t.rain(m) * 1.0, 0.2 * rain_sum / 12.0));
+  }
+
+  // Shapes: the month's amounts with its neighbours', which count the less
+  // the more days the month has of its own; the whole year when even that
+  // is thin.
+  const double T = st.threshold;
+  for (int32_t m = 1; m <= 12; ++m) {
+    const MonthlyStats::Amounts& own = st.amounts[m];
+    Excess pool;
+    const double w = kOwnDays / (kOwnDays + own.n);
+    pool.Add(own, T, 1.0);
+    pool.Add(st.amounts[Prev(m)], T, w);
+    pool.Add(st.amounts[Next(m)], T, w);
+    if (pool.n < kThin) {
+      Excess rest;
+      for (int32_t j = 1; j <= 12; ++j) {
+        if (j != m && j != Prev(m) && j != Next(m)) rest.Add(st.amounts[j], T, 1.0);
+      }
+      const double wy = rest.n > 0 ? std::min(1.0, (kThin - pool.n) / rest.n) : 0.0;
+      for (int32_t j = 1; j <= 12; ++j) {
+        if (j != m && j != Prev(m) && j != Next(m)) pool.Add(st.amounts[j], T, wy);
+      }
+    }
+    t.pooled_shape[m] = own.n < 3;
+    // The month's mean excess: its own, else the pool's months'.
+    double d = 0;
+    if (own.n > 0) {
+      d = own.s1 / own.n - T;
+    } else {
+      double n = 0;
+      for (int32_t j : {Prev(m), Next(m)}) {
+        if (st.amounts[j].n > 0) {
+          d += st.amounts[j].s1 - st.amounts[j].n * T;
+          n += st.amounts[j].n;
+        }
+      }
+      if (n <= 0) {
+        for (int32_t j = 1; j <= 12; ++j) {
+          d += st.amounts[j].s1 - st.amounts[j].n * T;
+          n += st.amounts[j].n;
+        }
+      }
+      d = n > 0 ? d / n : 5.0;
+    }
+    d = std::max(d, 0.05);
+    double cv = 1.0, skew = 2.0;
+    if (pool.n >= 3) {
+      const double mean = pool.e1 / pool.n, e2 = pool.e2 / pool.n, e3 = pool.e3 / pool.n;
+      const double var = std::max(0.0, e2 - mean * mean), sd = std::sqrt(var);
+      if (sd > 0 && mean > 0) {
+        const double m3 = e3 - 3.0 * mean * e2 + 2.0 * mean * mean * mean;
+        cv = d * sd / mean / (T + d);
+        skew = m3 / (var * sd);
+      }
+    }
+    t.kept_mean(m) = static_cast<float>(T + d);
+    t.cv(m) = static_cast<float>(cv);
+    t.skew(m) = static_cast<float>(skew);
   }
 }
 
-std::string Figure(const char* format, double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
+// The joint fit of the rainfall rows.
+class RainFit {
+ public:
+  RainFit(const MonthlyStats& st, const Fit& fit) : t_(fit.target), fit_(fit) {
+    for (int32_t m = 1; m <= 12; ++m) {
+      shape_[m] = FitShape(t_.kept_mean(m), t_.cv(m), t_.skew(m));
+      const double n = st.after_wet(m);
+      pww_weight_[m] = kPersistenceWeight * n / (n + kPersistenceDays);
+    }
+    RainRows any;
+    any.sd.Fill(1.0f);
+    any.skew.Fill(1.0f);
+    PrepareRainSetUp(any, &setup_);
+  }
+
+  const RainSetUp& setup() const { return setup_; }
+
+  // Refits the month's shape for the aims cv and skew of its kept amounts.
+  void Reshape(int32_t m, double cv, double skew) {
+    shape_[m] = FitShape(t_.kept_mean(m), cv, skew);
+  }
+
+  // Each month on its own, as if its values held for all its days.
+  Vector Start() const {
+    Vector x{};
+    for (int32_t m = 1; m <= 12; ++m) {
+      const double L = CycleMonthLength(m);
+      const double f = std::clamp(t_.wet(m) / L, 0.0, 0.98);
+      const double b = std::clamp<double>(t_.p_wet_wet(m), f, 0.98);
+      const double a = f < 1 ? f * (1.0 - b) / (1.0 - f) : 0.98;
+      const double kept_mean = t_.wet(m) > 0 ? t_.rain(m) / t_.wet(m) : t_.kept_mean(m);
+      const AmountShape s = ShapeAt(shape_[m].c, shape_[m].s, std::max(kept_mean, 1.05));
+      const double k = s.kept > 0 ? s.kept : shape_[m].kept;
+      double* xm = &x[3 * (m - 1)];
+      xm[0] = std::log(std::max(s.mean > 0 ? s.mean : shape_[m].mean, 0.05));
+      xm[1] = k > 0 ? a / k - 0.001 : a;
+      xm[2] = k > 0 ? b / k - 0.001 : b;
+    }
+    Project(&x);
+    return x;
+  }
+
+  void Project(Vector* x) const {
+    for (int32_t m = 1; m <= 12; ++m) {
+      double* xm = &(*x)[3 * (m - 1)];
+      xm[1] = std::clamp(xm[1], kMinWetDry, kMaxWetDry);
+      xm[2] = std::clamp(xm[2], xm[1] + kMinGap, kMaxWetWet);
+      const double wet = ProgramWetDays(m, static_cast<float>(xm[1]), static_cast<float>(xm[2]));
+      const double top = std::min(kMaxRain / (wet + 0.01), kMaxRain / shape_[m].c);
+      xm[0] = std::clamp(xm[0], std::log(0.01), std::log(top));
+    }
+  }
+
+  // The rows of x, unrounded.
+  RainRows Rows(const Vector& x) const {
+    RainRows rows;
+    for (int32_t m = 1; m <= 12; ++m) {
+      const double* xm = &x[3 * (m - 1)];
+      const double mean = std::exp(xm[0]);
+      rows.pwd(m) = static_cast<float>(xm[1]);
+      rows.pww(m) = static_cast<float>(xm[2]);
+      const float wet = ProgramWetDays(m, rows.pwd(m), rows.pww(m));
+      rows.rmo(m) = static_cast<float>(mean * (wet + 0.01));
+      rows.sd(m) = static_cast<float>(std::max(0.01, shape_[m].c * mean));
+      rows.skew(m) = static_cast<float>(shape_[m].s);
+    }
+    return rows;
+  }
+
+  // Residuals, month by month: wet days, precipitation, persistence.
+  double Residuals(const RainRows& rows, Vector* r, RainClimate* sim) const {
+    ExpectedClimate(rows, setup_, sim);
+    double cost = 0;
+    for (int32_t m = 1; m <= 12; ++m) {
+      double* rm = &(*r)[3 * (m - 1)];
+      rm[0] = Miss(sim->wet_days(m), t_.wet(m), fit_.wet_scale(m));
+      rm[1] = Miss(sim->rain(m), t_.rain(m), fit_.rain_scale(m));
+      rm[2] = pww_weight_[m] * (sim->p_wet_wet(m) - t_.p_wet_wet(m));
+      cost += rm[0] * rm[0] + rm[1] * rm[1] + rm[2] * rm[2];
+    }
+    return cost;
+  }
+
+  // Levenberg-Marquardt within the bounds. A month's values reach only its
+  // own and the two neighbouring months, so one evaluation gives the
+  // derivatives of every third month at once.
+  Vector Solve(Vector x) const {
+    Project(&x);
+    Vector r;
+    RainClimate sim;
+    double cost = Residuals(Rows(x), &r, &sim);
+    double lambda = 1e-3;
+    for (int32_t iter = 0; iter < 60 && cost > 1e-10; ++iter) {
+      // J(i, j) = d r_i / d x_j.
+      std::array<std::array<double, kParams>, kParams> J{};
+      for (int32_t group = 0; group < 3; ++group) {
+        for (int32_t p = 0; p < 3; ++p) {
+          Vector xp = x;
+          double h[13] = {};
+          for (int32_t m = group + 1; m <= 12; m += 3) {
+            double& v = xp[3 * (m - 1) + p];
+            const double step = p == 0 ? 1e-3 : 1e-4;
+            // Step inwards at an upper bound.
+            const double before = v;
+            v += step;
+            Project(&xp);
+            if (xp[3 * (m - 1) + p] == before) v = before - step;
+            h[m] = xp[3 * (m - 1) + p] - before;
+          }
+          Project(&xp);
+          Vector rp;
+          RainClimate s2;
+          Residuals(Rows(xp), &rp, &s2);
+          for (int32_t m = group + 1; m <= 12; m += 3) {
+            if (h[m] == 0) continue;
+            const int32_t col = 3 * (m - 1) + p;
+            for (int32_t near : {Prev(m), m, Next(m)}) {
+              for (int32_t q = 0; q < 3; ++q) {
+                const int32_t row = 3 * (near - 1) + q;
+                J[row][col] = (rp[row] - r[row]) / h[m];
+              }
+            }
+          }
+        }
+      }
+      // Normal equations.
+      std::array<std::array<double, kParams>, kParams> A{};
+      Vector g{};
+      for (int32_t i = 0; i < kParams; ++i) {
+        for (int32_t j = 0; j < kParams; ++j) {
+          double s = 0;
+          for (int32_t k = 0; k < kParams; ++k) s += J[k][i] * J[k][j];
+          A[i][j] = s;
+        }
+        double s = 0;
+        for (int32_t k = 0; k < kParams; ++k) s += J[k][i] * r[k];
+        g[i] = s;
+      }
+      bool improved = false;
+      for (int32_t tries = 0; tries < 12 && !improved; ++tries) {
+        auto M = A;
+        Vector b;
+        for (int32_t i = 0; i < kParams; ++i) {
+          M[i][i] += lambda * (A[i][i] + 1e-9);
+          b[i] = -g[i];
+        }
+        Vector step;
+        if (!SolveLinear(&M, &b, &step)) {
+          lambda *= 10;
+          continue;
+        }
+        Vector xn = x;
+        for (int32_t i = 0; i < kParams; ++i) xn[i] += step[i];
+        Project(&xn);
+        Vector rn;
+        RainClimate sn;
+        const double cn = Residuals(Rows(xn), &rn, &sn);
+        if (cn < cost) {
+          x = xn;
+          r = rn;
+          cost = cn;
+          lambda = std::max(lambda * 0.3, 1e-7);
+          improved = true;
+        } else {
+          lambda *= 10;
+        }
+      }
+      if (!improved) break;
+    }
+    return x;
+  }
+
+  const AmountShape& shape(int32_t m) const { return shape_[m]; }
+
+ private:
+  // Gaussian elimination with partial pivoting.
+  static bool SolveLinear(std::array<std::array<double, kParams>, kParams>* M, Vector* b,
+                          Vector* x) {
+    auto& A = *M;
+    for (int32_t c = 0; c < kParams; ++c) {
+      int32_t piv = c;
+      for (int32_t i = c + 1; i < kParams; ++i) {
+        if (std::fabs(A[i][c]) > std::fabs(A[piv][c])) piv = i;
+      }
+      if (!(std::fabs(A[piv][c]) > 1e-300)) return false;
+      std::swap(A[c], A[piv]);
+      std::swap((*b)[c], (*b)[piv]);
+      for (int32_t i = c + 1; i < kParams; ++i) {
+        const double f = A[i][c] / A[c][c];
+        for (int32_t j = c; j < kParams; ++j) A[i][j] -= f * A[c][j];
+        (*b)[i] -= f * (*b)[c];
+      }
+    }
+    for (int32_t c = kParams - 1; c >= 0; --c) {
+      double s = (*b)[c];
+      for (int32_t j = c + 1; j < kParams; ++j) s -= A[c][j] * (*x)[j];
+      (*x)[c] = s / A[c][c];
+    }
+    for (double v : *x) {
+      if (!std::isfinite(v)) return false;
+    }
+    return true;
+  }
+
+  const Targets& t_;
+  const Fit& fit_;
+  AmountShape shape_[13];
+  double pww_weight_[13] = {};
+  RainSetUp setup_;
+};
+
+// Puts the rainfall rows of x into *st, in the decimals they are written in.
+void ApplyRain(const RainRows& rows, MonthlyStats* st) {
+  for (int32_t m = 1; m <= 12; ++m) {
+    st->rain(m) = rows.rmo(m);
+    st->rain_sd(m) = rows.sd(m);
+    st->rain_skew(m) = rows.skew(m);
+    st->p_wet_dry(m) = rows.pwd(m);
+    st->p_wet_wet(m) = rows.pww(m);
+  }
+}
+
+// The cost of the rows *st writes; false when they cannot be written.
+bool WrittenCost(const RainFit& fit, const MonthlyStats& st, double* cost, RainClimate* sim) {
+  WrittenRows rows;
+  if (!ReadBack(st, &rows)) return false;
+  Vector r;
+  *cost = fit.Residuals(rows.rain, &r, sim);
+  return true;
+}
+
+// One step at a time on the written values, while the cost falls.
+void Polish(const RainFit& fit, MonthlyStats* st, double* cost) {
+  struct Knob {
+    Month12 MonthlyStats::*row;
+    float step;
+  };
+  static const Knob kKnobs[] = {{&MonthlyStats::rain, 0.01f},
+                                {&MonthlyStats::p_wet_dry, 0.001f},
+                                {&MonthlyStats::p_wet_wet, 0.001f}};
+  for (int32_t sweep = 0; sweep < 2; ++sweep) {
+    bool moved = false;
+    for (int32_t m = 1; m <= 12; ++m) {
+      for (const Knob& k : kKnobs) {
+        for (float dir : {1.0f, -1.0f}) {
+          MonthlyStats trial = *st;
+          float& v = (trial.*k.row)(m);
+          v = v + dir * k.step;
+          if (trial.p_wet_dry(m) < kMinWetDry - 1e-6 ||
+              trial.p_wet_wet(m) < trial.p_wet_dry(m) + kMinGap - 1e-6 ||
+              trial.p_wet_wet(m) > kMaxWetWet + 1e-6 || trial.rain(m) < 0) {
+            continue;
+          }
+          double c;
+          RainClimate sim;
+          if (WrittenCost(fit, trial, &c, &sim) && c < *cost) {
+            *st = trial;
+            *cost = c;
+            moved = true;
+          }
+        }
+      }
+    }
+    if (!moved) break;
+  }
+}
+
+void FitTemperatures(const MonthlyStats& written_rain, const RainClimate& rain, MonthlyStats* st) {
+  WrittenRows rows;
+  if (!ReadBack(written_rain, &rows)) return;
+  Month12 tmx = st->tmax_mean, tmn = st->tmin_mean;
+  Month12 sim_x, sim_n;
+  // The expected month moves almost one for one with its own value: a few
+  // rounds settle it to hundredths.
+  for (int32_t round = 0; round < 16; ++round) {
+    ExpectedTemperatures(tmx, tmn, rows.sdx, rows.sdn, rain, &sim_x, &sim_n);
+    for (int32_t m = 1; m <= 12; ++m) {
+      tmx(m) = tmx(m) + (st->tmax_mean(m) - sim_x(m));
+      tmn(m) = tmn(m) + (st->tmin_mean(m) - sim_n(m));
+    }
+  }
+  st->tmax_mean = tmx;
+  st->tmin_mean = tmn;
+}
+
+// The expected climate of the rows *st writes.
+bool Model(const MonthlyStats& st, Expected* out) {
+  WrittenRows rows;
+  if (!ReadBack(st, &rows)) return false;
+  RainSetUp setup;
+  PrepareRainSetUp(rows.rain, &setup);
+  // Rows the program would rebuild from the wet days have no model here.
+  for (int32_t m = 1; m <= 12; ++m) {
+    if (!(rows.rain.pww(m) > rows.rain.pwd(m) && rows.rain.pwd(m) > 0)) return false;
+  }
+  ExpectedClimate(rows.rain, setup, &out->rain);
+  ExpectedTemperatures(rows.tmx, rows.tmn, rows.sdx, rows.sdn, out->rain, &out->tmax,
+                       &out->tmin);
+  return true;
 }
 
 }  // namespace
 
-void CalibrateRainfall(MonthlyStats* st, std::vector<std::string>* notes) {
+void Assess(const MonthlyStats& st, Fit* fit) {
+  MakeTargets(st, fit);
+  fit->years = static_cast<float>(st.days / 365.25);
+  if (!Model(st, &fit->model)) fit->model = Expected{};
+}
+
+void Calibrate(MonthlyStats* st, Fit* fit, std::vector<std::string>* notes) {
   const MonthlyStats observed = *st;
-  // The observed months on the simulation's calendar.
-  Targets want[13], aim[13];
+  MakeTargets(observed, fit);
+  fit->years = static_cast<float>(st->days / 365.25);
   for (int32_t m = 1; m <= 12; ++m) {
-    const double scale = CycleMonthLength(m) / st->length(m);
-    want[m].wet = st->wet_days(m) * scale;
-    want[m].rain = st->rain(m) * scale;
-    // The program needs a wet day likelier after a wet day than after a dry
-    // one; at least as likely as on any day of the month.
-    const double f = want[m].wet / CycleMonthLength(m);
-    want[m].p_wet_wet = std::max<double>(st->p_wet_wet(m), f);
-    if (st->wet_days(m) > 0 && st->p_wet_wet(m) < f) {
+    if (st->wet_days(m) > 0 && st->p_wet_wet(m) < st->wet_days(m) / st->length(m)) {
       notes->push_back(std::string(kMonthNames[m - 1]) +
                        ": a wet day is no likelier after a wet day than on any day: "
-                       "precipitation calibrated for independent days");
+                       "precipitation calibrated for nearly independent days");
     }
-    aim[m] = want[m];
   }
 
-  RainRows rows;
-  RainSetUp setup;
-  if (!ReadBack(*st, &rows)) return;
-  PrepareRainSetUp(rows, &setup);
-  MonthBasis basis[13];
-  const double cut = std::max(1.0, static_cast<double>(st->threshold));
+  RainFit rain(observed, *fit);
+  RainClimate sim;
+  const Vector start = rain.Start();
+  // The first round: each month on its own, as written.
+  ApplyRain(rain.Rows(start), st);
+  double start_cost = INFINITY;
+  const bool start_ok = WrittenCost(rain, *st, &start_cost, &sim);
+  MonthlyStats first = *st;
+
+  // The blending mixes each month's amounts with its neighbours': the
+  // shapes aim as far beyond their targets as the simulated months fall
+  // short, for a few rounds, each refitting the rows.
+  Vector x = rain.Solve(start);
+  double aim_cv[13], aim_skew[13];
   for (int32_t m = 1; m <= 12; ++m) {
-    basis[m].sd = rows.sd(m);
-    basis[m].skew = rows.skew(m);
-    if (!setup.exponential && st->rain_mean(m) > cut) {
-      basis[m].floor = cut + kFloorMargin * (st->rain_mean(m) - cut);
-    }
+    aim_cv[m] = fit->target.cv(m);
+    aim_skew[m] = fit->target.skew(m);
   }
-  if (setup.exponential) {
-    notes->push_back("precipitation calibrated for the exponential distribution with exponent " +
-                     Figure("%.1f", kDefaultExponent) +
-                     ": leave the site file's exponent at 0 (or " +
-                     Figure("%.1f", kDefaultExponent) + ")");
-  }
-
-  MonthFit fits[13], best[13];
-  RainClimate sim, best_sim;
-  double best_miss = INFINITY;
-  for (int32_t round = 0; round < kMaxRounds; ++round) {
-    for (int32_t m = 1; m <= 12; ++m) fits[m] = FitMonth(setup, m, basis[m], aim[m]);
-    Apply(fits, st);
-    if (!ReadBack(*st, &rows)) break;
-    ExpectedClimate(rows, setup, &sim);
-    double miss = 0;
+  for (int32_t round = 0; round < kShapeRounds; ++round) {
+    Vector r;
+    rain.Residuals(rain.Rows(x), &r, &sim);
     for (int32_t m = 1; m <= 12; ++m) {
-      const Targets& w = want[m];
-      Targets& a = aim[m];
-      // The persistence keeps its observed aim: undoing the blending there
-      // as well would turn the noise of a short record into a zigzag.
-      if (w.wet > 0 && sim.wet_days(m) > 0) {
-        miss = std::max(miss, std::fabs(sim.wet_days(m) / w.wet - 1.0));
-        a.wet = std::clamp(a.wet * w.wet / sim.wet_days(m), w.wet / kMaxAim,
-                           std::min(kMaxAim * w.wet, 0.999 * CycleMonthLength(m)));
-      }
-      if (w.rain > 0 && sim.rain(m) > 0) {
-        miss = std::max(miss, std::fabs(sim.rain(m) / w.rain - 1.0));
-        a.rain = std::clamp(a.rain * w.rain / sim.rain(m), w.rain / kMaxAim, kMaxAim * w.rain);
-      }
+      const double wet = sim.wet_days(m);
+      if (!(wet > 0) || !(sim.kept_sd(m) > 0) || !(sim.kept_skew(m) > 0)) continue;
+      const double cv = sim.kept_sd(m) / (sim.rain(m) / wet);
+      const double tcv = fit->target.cv(m), tsk = fit->target.skew(m);
+      aim_cv[m] = std::clamp(aim_cv[m] * tcv / cv, 0.5 * tcv, 2.0 * tcv);
+      aim_skew[m] = std::clamp(aim_skew[m] * tsk / sim.kept_skew(m), 0.5 * tsk, 2.0 * tsk);
+      rain.Reshape(m, aim_cv[m], aim_skew[m]);
     }
-    if (miss < best_miss) {
-      best_miss = miss;
-      std::copy(fits, fits + 13, best);
-      best_sim = sim;
-    }
-    if (miss < kTolerance) break;
+    x = rain.Solve(x);
   }
-  if (!std::isfinite(best_miss)) {
+  ApplyRain(rain.Rows(x), st);
+  double cost = INFINITY;
+  if (!WrittenCost(rain, *st, &cost, &sim) || (start_ok && start_cost < cost)) {
+    *st = first;
+    cost = start_cost;
+  }
+  if (!std::isfinite(cost)) {
     *st = observed;
+    Assess(observed, fit);
     return;
   }
-  Apply(best, st);
+  Polish(rain, st, &cost);
+  WrittenCost(rain, *st, &cost, &sim);
 
-  for (int32_t m = 1; m <= 12; ++m) {
-    const Targets& w = want[m];
-    const bool wet_off = std::fabs(best_sim.wet_days(m) - w.wet) > kReported * w.wet;
-    const bool rain_off = std::fabs(best_sim.rain(m) - w.rain) > kReported * w.rain;
-    if (wet_off || rain_off) {
-      notes->push_back(std::string(kMonthNames[m - 1]) + ": the program can only come to " +
-                       Figure("%.1f", best_sim.wet_days(m)) + " wet days and " +
-                       Figure("%.1f", best_sim.rain(m)) + " mm, against " +
-                       Figure("%.1f", w.wet) + " and " + Figure("%.1f", w.rain) +
-                       " observed");
-    }
-  }
+  FitTemperatures(*st, sim, st);
+  if (!Model(*st, &fit->model)) fit->model = Expected{};
 }
 
 }  // namespace vork::stats

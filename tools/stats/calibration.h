@@ -1,7 +1,9 @@
-// Precipitation rows that make the program reproduce the observed months.
-// The program drops every generated amount under 1 mm as a dry day and
-// blends each day's parameters with the neighbouring month, so the observed
-// statistics themselves would give it too few wet days and too little rain.
+// Statistics rows that make the program reproduce the observed months.
+// The program drops every generated amount under 1 mm as a dry day, blends
+// each day's parameters with the neighbouring month's and shifts the
+// temperatures of wet and dry days, so the observed statistics themselves
+// would give it too few wet days, too little rain and temperatures off by
+// up to a degree.
 #ifndef VORK_TOOLS_STATS_CALIBRATION_H_
 #define VORK_TOOLS_STATS_CALIBRATION_H_
 
@@ -9,20 +11,52 @@
 #include <vector>
 
 #include "monthly_stats.h"
+#include "rain_model.h"
 
 namespace vork::stats {
 
-// Rewrites st->rain, st->rain_skew, st->p_wet_dry and st->p_wet_wet so that
-// a long simulation keeps, month by month, the observed number of wet days
-// and the observed precipitation, with the observed chance of a wet day
-// after a wet day as far as the blending of months allows (targets taken
-// from the observed rows of *st). The skew is raised where the observed one
-// would have the program generate amounts under 1 mm; the deviation stays.
-// The probabilities always come out as the program keeps them
-// (0 < P(W|D) < P(W|W) < 1). A month the program cannot follow within 5 %,
-// and the assumptions made, go to *notes.
+// What the simulated climate should be, month by month, on the program's
+// calendar (February 28.25 days).
+struct Targets {
+  Month12 wet, rain, p_wet_wet;  // wet days, mm, P(W|W)
+  Month12 kept_mean, cv, skew;   // of the wet-day amounts, after pooling
+  Month12 tmax, tmin;            // monthly means, deg C
+  bool pooled_shape[13] = {};    // the month's own amounts were too few
+};
+
+// The expected simulated climate of a statistics file's rows.
+struct Expected {
+  RainClimate rain;
+  Month12 tmax, tmin;
+};
+
+// The calibration and what it leaves for the fit report.
+struct Fit {
+  Targets target;
+  Expected model;
+  // Misses are taken relative to the larger of the observed value and a
+  // fifth of the mean month, so that a nearly dry month is not judged by
+  // tenths of a millimetre.
+  Month12 wet_scale, rain_scale;
+  float years = 0;  // length of the record
+};
+
+// The month's miss, relative to its scale.
+inline double Miss(double simulated, double observed, double scale) {
+  return scale > 0 ? (simulated - observed) / scale : 0.0;
+}
+
+// Rewrites the precipitation rows (PRCP, SDRF, SKRF, PW/D, PW/W) and the
+// mean temperatures (TMX, TMN) of *st so that a long simulation keeps, month
+// by month, the observed wet days, precipitation, persistence, the shape of
+// the wet-day amounts and the mean temperatures; fills *fit. Notes on what
+// was assumed go to *notes.
 // REQUIRES: FormatStatsFile accepts *st.
-void CalibrateRainfall(MonthlyStats* st, std::vector<std::string>* notes);
+void Calibrate(MonthlyStats* st, Fit* fit, std::vector<std::string>* notes);
+
+// The targets and the expected climate of the rows of *st as they stand
+// (for --raw), without changing them.
+void Assess(const MonthlyStats& st, Fit* fit);
 
 }  // namespace vork::stats
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "calibration.h"
+#include "check_run.h"
 #include "daily_records.h"
+#include "fit_report.h"
 #include "monthly_stats.h"
 #include "stats_files.h"
 
@@ -20,7 +22,8 @@ constexpr size_t kMaxNotes = 40;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: vork-stats [--raw] [--wet-threshold MM] INPUT STATS_FILE WIND_FILE\n"
+               "usage: vork-stats [--raw] [--wet-threshold MM] [--report FILE.csv]\n"
+               "                  [--check YEARS] INPUT STATS_FILE WIND_FILE\n"
                "\n"
                "Reads observed daily weather from INPUT, either in the observed daily\n"
                "layout (2X,3I4,7F6.0) or as CSV with a header line naming the columns\n"
@@ -29,13 +32,19 @@ void Usage(std::FILE* to) {
                "the station's monthly statistics file STATS_FILE and monthly wind file\n"
                "WIND_FILE.\n"
                "\n"
-               "The precipitation rows (PRCP, SKRF, PW/D, PW/W) are calibrated so that vork,\n"
-               "which drops every generated amount under 1 mm, simulates the observed wet\n"
-               "days, their persistence and the observed precipitation of each month.\n"
+               "The precipitation rows (PRCP, SDRF, SKRF, PW/D, PW/W) and the mean\n"
+               "temperatures (TMX, TMN) are calibrated so that vork simulates the observed\n"
+               "wet days, precipitation, persistence, shape of the wet-day amounts and\n"
+               "mean temperatures of each month.\n"
                "\n"
                "  --raw               write the observed statistics themselves instead\n"
                "  --wet-threshold MM  a day is wet when its precipitation is at least MM\n"
                "                      (default %.2f, as in vork)\n"
+               "  --report FILE.csv   write, per month, the observed targets, the written\n"
+               "                      rows, the expected simulated values and the misses\n"
+               "  --check YEARS       also run vork (beside vork-stats, else on PATH) for\n"
+               "                      YEARS years (1-9999) on the written files, in a\n"
+               "                      temporary directory, and judge the months by it\n"
                "  --help              show this text\n",
                static_cast<double>(kDefaultWetThreshold));
 }
@@ -57,6 +66,8 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
   float threshold = kDefaultWetThreshold;
   bool raw = false;
+  std::string report_path;
+  int32_t check_years = 0;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -66,6 +77,27 @@ int main(int argc, char** argv) {
     }
     if (arg == "--raw") {
       raw = true;
+      continue;
+    }
+    if (arg == "--report") {
+      if (i + 1 >= argc) {
+        Usage(stderr);
+        return 2;
+      }
+      report_path = argv[++i];
+      continue;
+    }
+    if (arg == "--check") {
+      if (i + 1 >= argc) {
+        Usage(stderr);
+        return 2;
+      }
+      const std::string v = argv[++i];
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), check_years);
+      if (ec != std::errc() || p != v.data() + v.size() || check_years < 1 ||
+          check_years > 9999) {
+        return Fail("--check needs a number of years from 1 to 9999, not " + v);
+      }
       continue;
     }
     if (arg == "--wet-threshold") {
@@ -106,16 +138,34 @@ int main(int argc, char** argv) {
       !FormatWindFile(st, files[0], &wind_text, &err)) {
     return Fail(err + "; nothing written");
   }
-  if (!raw) {
-    CalibrateRainfall(&st, &notes);
+  const MonthlyStats observed = st;
+  Fit fit;
+  if (raw) {
+    Assess(st, &fit);
+  } else {
+    Calibrate(&st, &fit, &notes);
     stats_text.clear();
     if (!FormatStatsFile(st, files[0], &stats_text, &err)) return Fail(err + "; nothing written");
   }
+  Simulated sim;
+  if (check_years > 0 &&
+      !RunCheck(FindProgram(argv[0]), stats_text, wind_text, check_years, &sim, &err)) {
+    return Fail(err + "; nothing written");
+  }
+  const Simulated* checked = check_years > 0 ? &sim : nullptr;
   for (size_t i = 0; i < notes.size() && i < kMaxNotes; ++i) {
     std::fprintf(stderr, "vork-stats: %s\n", notes[i].c_str());
   }
   if (notes.size() > kMaxNotes) {
     std::fprintf(stderr, "vork-stats: ... and %zu more notes\n", notes.size() - kMaxNotes);
+  }
+  if (!raw || checked != nullptr) {
+    for (const std::string& line : FitSummary(fit, observed, checked)) {
+      std::fprintf(stderr, "vork-stats: %s\n", line.c_str());
+    }
+  }
+  if (!report_path.empty() && !WriteFile(report_path, FitReportCsv(fit, st, checked))) {
+    return Fail("cannot write " + report_path);
   }
   if (!WriteFile(files[1], stats_text)) return Fail("cannot write " + files[1]);
   if (!WriteFile(files[2], wind_text)) return Fail("cannot write " + files[2]);

@@ -122,15 +122,19 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
     st->rain(m) = static_cast<float>(ms.rain_total / ms.rain_days * length);
     st->wet_days(m) = static_cast<float>(ms.wet / ms.rain_days * length);
     st->rain_mean(m) = ms.wet > 0 ? static_cast<float>(ms.wet_rain.Mean()) : 0.0f;
+    st->amounts[m] = {ms.wet_rain.n, ms.wet_rain.s, ms.wet_rain.s2, ms.wet_rain.s3};
+    st->after_wet(m) = static_cast<float>(ms.after_wet);
     if (ms.wet < 3) {
       st->rain_sd(m) = st->rain_skew(m) = 0.0f;
       notes->push_back(month + ": only " + std::to_string(static_cast<int32_t>(ms.wet)) +
-                       " wet day(s): standard deviation and skew of precipitation written "
-                       "as 0");
+                       (raw ? " wet day(s): standard deviation and skew of precipitation "
+                              "written as 0"
+                            : " wet day(s): the shape of its amounts is taken from the "
+                              "neighbouring months"));
     } else {
       st->rain_sd(m) = static_cast<float>(ms.wet_rain.StDev());
       st->rain_skew(m) = static_cast<float>(ms.wet_rain.Skew());
-      if (st->rain_sd(m) <= 0.0f || st->rain_skew(m) <= 0.0f) {
+      if (raw && (st->rain_sd(m) <= 0.0f || st->rain_skew(m) <= 0.0f)) {
         notes->push_back(month + ": standard deviation or skew of precipitation not "
                          "positive; the program will use the exponential distribution for "
                          "every month");

@@ -32,6 +32,12 @@ struct MonthlyStats {
   Month12 length;      // mean calendar length of the month in the record, days
   Array2<float, 12, 16> dir;  // percent of days from each of 16 sectors
   bool have_dir = false;
+  // The wet-day amounts of each month (index 1-12) as power sums, and the
+  // days that followed a wet day, for the calibration.
+  struct Amounts {
+    double n = 0, s1 = 0, s2 = 0, s3 = 0;
+  } amounts[13];
+  Month12 after_wet;
   float threshold = 0.0f;
   DailyRecord first, last;
   int32_t days = 0;

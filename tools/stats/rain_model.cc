@@ -102,37 +102,92 @@ float CorrectionFactor(const RainSetUp& setup, int32_t m, float RST1, float sd, 
   return (1010.0f * RST1) / S;
 }
 
+namespace {
+
+// E[Z^k; Z >= z] of the standard normal, k = 0..9.
+void UpperMoments(double z, double M[10]) {
+  if (z == -INFINITY) {
+    static constexpr double kFull[10] = {1, 0, 1, 0, 3, 0, 15, 0, 105, 0};
+    std::copy(kFull, kFull + 10, M);
+    return;
+  }
+  if (z == INFINITY) {
+    std::fill(M, M + 10, 0.0);
+    return;
+  }
+  const double phi = std::exp(-0.5 * z * z) / std::sqrt(2.0 * std::numbers::pi);
+  M[0] = 0.5 * std::erfc(z / std::numbers::sqrt2);
+  M[1] = phi;
+  double zk = 1.0;  // z^(k-1)
+  for (int32_t k = 2; k < 10; ++k) {
+    zk *= z;
+    M[k] = zk * phi + (k - 1) * M[k - 2];
+  }
+}
+
+// E[X^n; Z >= z] for X = alpha + r Z, from the moments of Z above z.
+double PowerMoment(int32_t n, double alpha, double r, const double M[10]) {
+  double a[10], rk = 1.0, sum = 0.0, binom = 1.0;
+  a[0] = 1.0;
+  for (int32_t k = 1; k <= n; ++k) a[k] = a[k - 1] * alpha;
+  for (int32_t k = 0; k <= n; ++k) {
+    sum += binom * a[n - k] * rk * M[k];
+    binom = binom * (n - k) / (k + 1);
+    rk *= r;
+  }
+  return sum;
+}
+
+}  // namespace
+
 KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, double pcf) {
   KeptAmount out;
-  if (mean <= 0 || pcf <= 0) return out;
+  if (pcf <= 0) return out;
   if (setup.exponential) {
+    if (mean <= 0) return out;
     // mean * E^K >= 1 for E of the unit exponential: E >= x0.
     const double K = kDefaultExponent;
     const double x0 = std::pow(mean, -1.0 / K);
     out.k = std::exp(-x0);
-    out.e = mean * UpperGamma(K + 1.0, x0);
+    out.m1 = mean * UpperGamma(K + 1.0, x0);
+    out.m2 = mean * mean * UpperGamma(2.0 * K + 1.0, x0);
+    out.m3 = mean * mean * mean * UpperGamma(3.0 * K + 1.0, x0);
     return out;
   }
-  // Amount pcf * (mean + c (X^3 - 1)) with X = alpha + r Z: it reaches 1 mm
-  // for Z above z, and its partial moments above z are those of Z.
-  const double r = skew / 6.0, c = 2.0 * sd / skew, alpha = 1.0 - r * r;
-  const double X0 = std::cbrt(1.0 + (1.0 / pcf - mean) / c);
-  const double z = (X0 - alpha) / r;
-  const double phi = std::exp(-0.5 * z * z) / std::sqrt(2.0 * std::numbers::pi);
-  const double M0 = 0.5 * std::erfc(z / std::sqrt(2.0));
-  const double M1 = phi, M2 = z * phi + M0, M3 = (z * z + 2.0) * phi;
-  const double X3 = alpha * alpha * alpha * M0 + 3.0 * alpha * alpha * r * M1 +
-                    3.0 * alpha * r * r * M2 + r * r * r * M3;
-  out.k = M0;
-  out.e = pcf * ((mean - c) * M0 + c * X3);
+  // W = mean + c (X^3 - 1) with X = alpha + r Z; the amount is pcf x W,
+  // W floored at 0.01. Above a level w of W, Z lies above z(w).
+  const double r = skew / 6.0, c = 2.0 * sd / skew, alpha = 1.0 - r * r, a0 = mean - c;
+  auto z_at = [&](double w) { return (std::cbrt(1.0 + (w - mean) / c) - alpha) / r; };
+  const double cut = 1.0 / pcf;
+  const bool floor_kept = cut < 0.01;  // every floored draw reaches 1 mm
+  double M[10];
+  UpperMoments(z_at(floor_kept ? 0.01 : cut), M);
+  const double X3 = PowerMoment(3, alpha, r, M), X6 = PowerMoment(6, alpha, r, M),
+               X9 = PowerMoment(9, alpha, r, M);
+  out.k = M[0];
+  out.m1 = pcf * (a0 * M[0] + c * X3);
+  out.m2 = pcf * pcf * (a0 * a0 * M[0] + 2.0 * a0 * c * X3 + c * c * X6);
+  out.m3 = pcf * pcf * pcf *
+           (a0 * a0 * a0 * M[0] + 3.0 * a0 * a0 * c * X3 + 3.0 * a0 * c * c * X6 + c * c * c * X9);
+  if (floor_kept) {
+    const double floored = 1.0 - M[0], f = 0.01 * pcf;
+    out.k = 1.0;
+    out.m1 += floored * f;
+    out.m2 += floored * f * f;
+    out.m3 += floored * f * f * f;
+  }
   return out;
+}
+
+float ProgramWetDays(int32_t m, float pwd, float pww) {
+  const float XM = TableMonthLength(m);
+  return XM * pwd / (1.0f - pww + pwd);
 }
 
 void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* out) {
   // Parameter preparation, for rows whose probabilities the program keeps.
   for (int32_t m = 1; m <= 12; ++m) {
-    float XM = TableMonthLength(m);
-    float wet = XM * rows.pwd(m) / (1.0f - rows.pww(m) + rows.pwd(m));
+    const float wet = ProgramWetDays(m, rows.pwd(m), rows.pww(m));
     RST(1, m) = rows.rmo(m) / (wet + 0.01f);
     RST(2, m) = rows.sd(m);
     RST(3, m) = rows.skew(m);
@@ -144,21 +199,27 @@ void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* 
     } else {
       PCF(m) = CorrectionFactor(setup, m, RST(1, m), rows.sd(m), rows.skew(m));
     }
+    out->WFT(m) = wet / TableMonthLength(m);
   }
 
-  double wet[13] = {}, rain[13] = {};
+  // Sums over the second pass, by month: wet days and the moments of their
+  // amounts, wet days after a wet day and the days after one.
+  double wet[13] = {}, s1[13] = {}, s2[13] = {}, s3[13] = {}, ww[13] = {}, after_wet[13] = {};
+  out->wet_draw.assign(kCycleDays, 0.0);
   // P(the previous day ended wet). The first cycle only settles the chain.
   double pi = 0.0;
   for (int32_t pass = 0; pass < 2; ++pass) {
+    int32_t day = 0;
     for (int32_t year = 2001; year <= 2004; ++year) {
       LEAP_SHORTFALL = 1;
       ALPYR(year, LEAP_SHORTFALL, 0);
       const int32_t ND = 366 - LEAP_SHORTFALL;
       int32_t MOP = 1, month = 1;
-      for (int32_t IDA = 1; IDA <= ND; ++IDA) {
+      for (int32_t IDA = 1; IDA <= ND; ++IDA, ++day) {
         AXMON(IDA, month);
+        int32_t mop = MOP;
         WET_DRY_STATE = 1;
-        SetDayParameters(IDA, ND, MOP);
+        SetDayParameters(IDA, ND, mop);
         const double after_dry_p = std::clamp(DAY_WET_PROB + 0.001, 0.0, 1.0);
         WET_DRY_STATE = 2;
         SetDayParameters(IDA, ND, MOP);
@@ -167,8 +228,13 @@ void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* 
             Kept(setup, DAY_RAIN_MEAN, DAY_RAIN_STDEV, DAY_RAIN_SKEW, PCF(month));
         const double draw = pi * after_wet_p + (1.0 - pi) * after_dry_p;
         if (pass == 1) {
+          out->wet_draw[day] = draw;
           wet[month] += draw * kept.k;
-          rain[month] += draw * kept.e;
+          s1[month] += draw * kept.m1;
+          s2[month] += draw * kept.m2;
+          s3[month] += draw * kept.m3;
+          ww[month] += pi * after_wet_p * kept.k;
+          after_wet[month] += pi;
         }
         pi = draw * kept.k;
       }
@@ -176,7 +242,17 @@ void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* 
   }
   for (int32_t m = 1; m <= 12; ++m) {
     out->wet_days(m) = static_cast<float>(wet[m] / 4.0);
-    out->rain(m) = static_cast<float>(rain[m] / 4.0);
+    out->rain(m) = static_cast<float>(s1[m] / 4.0);
+    out->p_wet_wet(m) = after_wet[m] > 0 ? static_cast<float>(ww[m] / after_wet[m]) : 0.0f;
+    double sd = 0.0, skew = 0.0;
+    if (wet[m] > 0) {
+      const double mean = s1[m] / wet[m], e2 = s2[m] / wet[m], e3 = s3[m] / wet[m];
+      const double var = std::max(0.0, e2 - mean * mean);
+      sd = std::sqrt(var);
+      if (var > 0) skew = (e3 - 3.0 * mean * e2 + 2.0 * mean * mean * mean) / (var * sd);
+    }
+    out->kept_sd(m) = static_cast<float>(sd);
+    out->kept_skew(m) = static_cast<float>(skew);
   }
 }
 

@@ -1,6 +1,6 @@
 // The program's rainfall process in expected values: what a long simulation
 // makes of the precipitation rows of a statistics file, month by month.
-// vork-stats calibrates its rows against this. It drives the program's own
+// vork-stats fits its rows against this. It drives the program's own
 // routines (trial draws, day-parameter blending) through the library's
 // shared state, so it must not run beside a simulation in one process.
 #ifndef VORK_TOOLS_STATS_RAIN_MODEL_H_
@@ -18,10 +18,20 @@ struct RainRows {
   Month12 rmo, sd, skew, pwd, pww;
 };
 
-// Expected means over the years of a long simulation.
+// Days of the four-year leap cycle the model walks (2001-2004).
+constexpr int32_t kCycleDays = 1461;
+
+// Expected values over the years of a long simulation.
 struct RainClimate {
-  Month12 wet_days;  // days of at least 1 mm
-  Month12 rain;      // mm
+  Month12 wet_days;   // days of at least 1 mm
+  Month12 rain;       // mm
+  Month12 p_wet_wet;  // P(a day is wet | the day before was wet)
+  Month12 kept_sd;    // standard deviation of the wet-day amounts, mm
+  Month12 kept_skew;  // their skew coefficient
+  Month12 WFT;        // the program's wet-day fraction of each month
+  // Chance that day d of the cycle (0-based) draws a wet day, before the
+  // program drops amounts under 1 mm: what shifts its temperatures.
+  std::vector<double> wet_draw;
 };
 
 // The exponent of the exponential distribution the program takes when the
@@ -37,24 +47,28 @@ struct RainSetUp {
   std::vector<float> Z;  // 12 x 1000 trial deviates, month by month
 };
 
-// A wet draw of the program: the chance that its amount reaches 1 mm and
-// the day stays wet, and the expected amount of such days (0 for the rest).
+// A wet draw of the program: the chance k that its amount reaches 1 mm and
+// the day stays wet, and the partial moments E[A^j; A >= 1 mm], j = 1..3.
 struct KeptAmount {
-  double k = 0, e = 0;
+  double k = 0, m1 = 0, m2 = 0, m3 = 0;
 };
 
 // Mean length of month m over a four-year leap cycle (February 28.25).
 double CycleMonthLength(int32_t m);
 // The program's month length in its 366-day table (February 29).
 float TableMonthLength(int32_t m);
+// The program's mean number of wet days of rows it keeps.
+float ProgramWetDays(int32_t m, float pwd, float pww);
 
 // Exponential mode when any month's deviation or skew is below 1E-5; draws
 // exactly as parameter preparation does from the built-in seeds.
 void PrepareRainSetUp(const RainRows& rows, RainSetUp* setup);
-// PCF(m) for a mean per wet day RST1 with the month's deviation and skew.
+// PCF(m) for a mean per wet day RST1 with the month's deviation and skew,
+// exactly as parameter preparation computes it.
 float CorrectionFactor(const RainSetUp& setup, int32_t m, float RST1, float sd, float skew);
-// Skewed normal: amounts PCF * WRAIN(mean, sd, skew) for a standard normal
-// deviate. Exponential: mean * (-ln U)^kDefaultExponent.
+// The amounts of a wet draw. Skewed normal: PCF x WRAIN(mean, sd, skew) of a
+// standard normal deviate, the 0.01 mm floor included. Exponential:
+// mean x (-ln U)^kDefaultExponent.
 KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, double pcf);
 
 // The expected climate of a simulation with these rows, leap years

@@ -1,0 +1,112 @@
+// The expected-value model that vork-stats fits against must agree with the
+// program: its monthly values of the written rows against 2000 simulated
+// years of them (vork-stats --report --check), within three standard errors
+// and 1 %. The climates are ones whose fits lean on different parts of the
+// model: heavy tails with a low kept share, a short seasonal record whose
+// dry summer the blending shapes, and the Seattle record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "synthetic_record.h"
+#include "tool_runner.h"
+
+namespace vork::stats_testing {
+namespace {
+
+constexpr int kYears = 2000;
+// Temperatures: a minimum drawn above the maximum is modelled for normal
+// residuals, but the program's deviates share uniforms from one to the
+// next; in months of small diurnal range that leaves some hundredths.
+constexpr double kDegrees = 0.1;
+
+// The report's columns by name, one map per month.
+std::vector<std::vector<double>> ReadReport(const std::vector<std::string>& lines,
+                                            const std::vector<std::string>& names) {
+  std::vector<std::string> header;
+  std::stringstream h(lines.at(0));
+  for (std::string f; std::getline(h, f, ',');) header.push_back(f);
+  std::vector<int> at;
+  for (const std::string& n : names) {
+    int i = 0;
+    while (i < static_cast<int>(header.size()) && header[i] != n) ++i;
+    EXPECT_LT(i, static_cast<int>(header.size())) << "no column " << n;
+    at.push_back(i);
+  }
+  std::vector<std::vector<double>> rows;
+  for (size_t l = 1; l < lines.size(); ++l) {
+    std::vector<std::string> f;
+    std::stringstream s(lines[l]);
+    for (std::string v; std::getline(s, v, ',');) f.push_back(v);
+    std::vector<double> row;
+    for (int i : at) row.push_back(i < static_cast<int>(f.size()) ? std::stod(f[i]) : NAN);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+struct Input {
+  const char* name;
+  std::vector<std::string> csv;
+};
+
+std::vector<std::string> Synthetic(const Amounts& a, double f, double pww, int years,
+                                   uint64_t seed, bool seasonal) {
+  SyntheticClimate c;
+  for (int m = 1; m <= 12; ++m) {
+    const double s = seasonal ? std::cos(2 * 3.14159265358979 * (m - 1) / 12) : 0.0;
+    const double fm = seasonal ? 0.315 + 0.235 * s : f;
+    c.months[m - 1] = {fm, seasonal ? fm + 0.35 * (1 - fm) : pww, a, 0, 0};
+  }
+  return CsvLines(Generate(c, 2001, years, seed));
+}
+
+TEST(RainModel, AgreesWithTheProgramOverTwoThousandYears) {
+  const std::vector<Input> inputs = {
+      {"mixed exponential", Synthetic({AmountKind::kMixedExponential, 12.6, 1.9, 3.8}, 0.3, 0.5,
+                                      30, 21, false)},
+      {"seasonal, 4 years", Synthetic({AmountKind::kGamma, 8.0, 1.1, 0}, 0, 0, 4, 22, true)},
+      {"Seattle", {}},
+  };
+  for (const Input& in : inputs) {
+    TempDir dir;
+    std::string source = "in.csv";
+    if (in.csv.empty()) {
+      source = "'" + std::string(VORK_SOURCE_DIR) + "/examples/data/seattle-weather-2012-2015.csv'";
+    } else {
+      dir.Put("in.csv", in.csv, "\n");
+    }
+    std::string err;
+    ASSERT_EQ(0, dir.Stats("--report r.csv --check " + std::to_string(kYears) + " " + source +
+                               " S.WP1 S.WND",
+                           &err))
+        << in.name << err;
+    const auto rows = ReadReport(
+        dir.Lines("r.csv"),
+        {"model_wet_days", "sim_wet_days", "model_prcp_mm", "sim_prcp_mm", "model_amount_sd_mm",
+         "model_p_wet_wet", "sim_p_wet_wet", "model_tmax_C", "sim_tmax_C", "model_tmin_C",
+         "sim_tmin_C"});
+    ASSERT_EQ(12u, rows.size()) << in.name;
+    for (int m = 1; m <= 12; ++m) {
+      const std::vector<double>& r = rows[m - 1];
+      const double wet = r[0], rain = r[2], mean = wet > 0 ? rain / wet : 0, sd = r[4];
+      // Year-to-year variance of a month's wet days, at most about three
+      // times the count for the persistence of these chains, and of its
+      // total, the count times the second moment of an amount.
+      const double se_wet = std::sqrt(3.0 * wet / kYears);
+      const double se_rain = std::sqrt(3.0 * wet * (sd * sd + mean * mean) / kYears);
+      const double se_pww = std::sqrt(0.25 / std::max(1.0, wet * kYears));
+      EXPECT_NEAR(r[1], wet, 3 * se_wet + 0.01 * wet) << in.name << ", month " << m << ", wet days";
+      EXPECT_NEAR(r[3], rain, 3 * se_rain + 0.01 * rain) << in.name << ", month " << m << ", mm";
+      EXPECT_NEAR(r[6], r[5], 3 * se_pww + 0.01) << in.name << ", month " << m << ", P(W|W)";
+      EXPECT_NEAR(r[8], r[7], kDegrees) << in.name << ", month " << m << ", Tmax";
+      EXPECT_NEAR(r[10], r[9], kDegrees) << in.name << ", month " << m << ", Tmin";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vork::stats_testing

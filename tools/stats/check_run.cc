@@ -1,0 +1,218 @@
+#include "check_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/layout.h"
+
+namespace vork::stats {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The working directory's files. The site lies at the equator: latitude
+// changes radiation only, which the check does not compare.
+const char* const kFiles[][2] = {
+    {"VORKFILE.DAT", "SITES     SITES.LST\r\nWPM1      WPM1.LST\r\nWIND      WIND.LST\r\n"},
+    {"SITES.LST", "    1 CHECK.SIT       0.00    0.00\r\n"},
+    {"WPM1.LST", "    1 CHECK.WP1       0.00    0.00\r\n"},
+    {"WIND.LST", "    1 CHECK.WND       0.00    0.00\r\n"},
+    {"VORKRUN.DAT", "CHECK      1  1  1\r\nEND        0  0  0\r\n"},
+};
+
+bool Put(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Removes the directory whatever happens after it was made.
+struct TempDir {
+  fs::path path;
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+// The program in `dir`, standard input from /dev/null, its output into
+// files there. Returns its exit status, or -1 when it could not start.
+int RunIn(const std::string& program, const fs::path& dir) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open((dir / "console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class LineSource : public RecordSource {
+ public:
+  explicit LineSource(std::string_view line) : line_(line) {}
+  bool NextRecord(std::string_view* record) override {
+    if (done_) return false;
+    done_ = true;
+    *record = line_;
+    return true;
+  }
+  int32_t RecordNumber() const override { return 1; }
+
+ private:
+  std::string_view line_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::string FindProgram(const char* self) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path dir = !ec ? exe.parent_path() : fs::path(self).parent_path();
+  if (fs::exists(dir / "vork")) return (dir / "vork").string();
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');) {
+    if (!d.empty() && access((fs::path(d) / "vork").c_str(), X_OK) == 0) {
+      return (fs::path(d) / "vork").string();
+    }
+  }
+  return "";
+}
+
+bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
+  static const Layout kDaily(R"L((2X,3I4,1X,4F6.2))L");
+  static const Layout kHeader(R"L((2X,3I4,3F6.2,F6.0))L");
+  double wet[13] = {}, rain[13] = {}, s2[13] = {}, s3[13] = {}, tx[13] = {}, tn[13] = {};
+  double days[13] = {}, after_wet[13] = {}, ww[13] = {};
+  int32_t first_year = 0, last_year = 0;
+  bool prev_wet = false, have_prev = false;
+  std::stringstream lines(dly);
+  int32_t n = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    int32_t year = 0, month = 0, day = 0;
+    float rad = 0, tmax = 0, tmin = 0, prcp = 0;
+    LineSource src(line);
+    ReadError re;
+    const Layout& layout = line.size() > 69 ? kHeader : kDaily;
+    if (!layout.Read(&src, {year, month, day, rad, tmax, tmin, prcp}, &re) || month < 1 ||
+        month > 12) {
+      *err = "daily file line " + std::to_string(n) + " cannot be read";
+      return false;
+    }
+    if (first_year == 0) first_year = year;
+    last_year = year;
+    const bool is_wet = prcp > 0.0f;
+    days[month] += 1;
+    tx[month] += tmax;
+    tn[month] += tmin;
+    if (is_wet) {
+      wet[month] += 1;
+      rain[month] += prcp;
+      s2[month] += static_cast<double>(prcp) * prcp;
+      s3[month] += static_cast<double>(prcp) * prcp * prcp;
+    }
+    if (have_prev && prev_wet) {
+      after_wet[month] += 1;
+      ww[month] += is_wet ? 1 : 0;
+    }
+    prev_wet = is_wet;
+    have_prev = true;
+  }
+  if (n == 0) {
+    *err = "the daily file is empty";
+    return false;
+  }
+  sim->years = last_year - first_year + 1;
+  for (int32_t m = 1; m <= 12; ++m) {
+    sim->wet_days(m) = static_cast<float>(wet[m] / sim->years);
+    sim->rain(m) = static_cast<float>(rain[m] / sim->years);
+    sim->p_wet_wet(m) = after_wet[m] > 0 ? static_cast<float>(ww[m] / after_wet[m]) : 0.0f;
+    sim->tmax(m) = days[m] > 0 ? static_cast<float>(tx[m] / days[m]) : 0.0f;
+    sim->tmin(m) = days[m] > 0 ? static_cast<float>(tn[m] / days[m]) : 0.0f;
+    double sd = 0, skew = 0;
+    if (wet[m] > 2) {
+      const double k = wet[m], mean = rain[m] / k;
+      const double var = (s2[m] - rain[m] * mean) / (k - 1.0);
+      if (var > 0) {
+        sd = std::sqrt(var);
+        skew = (k * k * s3[m] - 3.0 * k * rain[m] * s2[m] + 2.0 * rain[m] * rain[m] * rain[m]) /
+               (k * (k - 1.0) * (k - 2.0) * sd * sd * sd);
+      }
+    }
+    sim->amount_sd(m) = static_cast<float>(sd);
+    sim->amount_skew(m) = static_cast<float>(skew);
+  }
+  return true;
+}
+
+bool RunCheck(const std::string& program, const std::string& stats_text,
+              const std::string& wind_text, int32_t years, Simulated* sim, std::string* err) {
+  if (program.empty()) {
+    *err = "--check: vork is neither beside vork-stats nor on PATH";
+    return false;
+  }
+  std::error_code ec;
+  std::string pattern = (fs::temp_directory_path(ec) / "vork-stats-check-XXXXXX").string();
+  TempDir dir;
+  if (ec || mkdtemp(pattern.data()) == nullptr) {
+    *err = "--check: cannot make a temporary directory";
+    return false;
+  }
+  dir.path = pattern;
+  char control[40];
+  std::snprintf(control, sizeof control, "%4d2001   1   1   0   0   0   0\r\n",
+                static_cast<int>(years));
+  const std::string site = std::string("CHECK OF VORK-STATS\r\n\r\n\r\n") + control +
+                           "    0.00    0.00    1.00    0.00   10.00    0.75    1.30    0.50\r\n";
+  bool ok = Put(dir.path / "CHECK.SIT", site) && Put(dir.path / "CHECK.WP1", stats_text) &&
+            Put(dir.path / "CHECK.WND", wind_text);
+  for (const auto& f : kFiles) ok = ok && Put(dir.path / f[0], f[1]);
+  if (!ok) {
+    *err = "--check: cannot write the working directory " + dir.path.string();
+    return false;
+  }
+  const int status = RunIn(program, dir.path);
+  if (status != 0) {
+    std::string console = Slurp(dir.path / "console.txt");
+    while (!console.empty() && (console.back() == '\n' || console.back() == '\r')) {
+      console.pop_back();
+    }
+    const size_t last = console.find_last_of('\n');
+    *err = "--check: " + program + " failed (exit status " + std::to_string(status) +
+           ")" + (console.empty() ? "" : ": " + console.substr(last + 1));
+    return false;
+  }
+  return ReadSimulated(Slurp(dir.path / "CHECK.DLY"), sim, err);
+}
+
+}  // namespace vork::stats

@@ -1,0 +1,28 @@
+// --check: the program itself run on the written statistics, in a
+// temporary working directory of its own, and the simulated months read
+// back from its daily file.
+#ifndef VORK_TOOLS_STATS_CHECK_RUN_H_
+#define VORK_TOOLS_STATS_CHECK_RUN_H_
+
+#include <string>
+
+#include "fit_report.h"
+
+namespace vork::stats {
+
+// The program beside this executable (`self` is argv[0]), else on PATH.
+std::string FindProgram(const char* self);
+
+// Runs `program` for `years` years (1 to 9999) on the statistics and wind
+// file texts, from 1 January 2001, nothing observed, leap years considered;
+// fills *sim from its daily file. The directory is removed afterwards.
+// Returns false with *err set when the run fails.
+bool RunCheck(const std::string& program, const std::string& stats_text,
+              const std::string& wind_text, int32_t years, Simulated* sim, std::string* err);
+
+// The monthly statistics of a daily file's text (for the check and tests).
+bool ReadSimulated(const std::string& dly_text, Simulated* sim, std::string* err);
+
+}  // namespace vork::stats
+
+#endif  // VORK_TOOLS_STATS_CHECK_RUN_H_

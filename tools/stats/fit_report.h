@@ -1,0 +1,32 @@
+// What the calibration reached: the fit report (--report), the simulated
+// check (--check) and the short table of months off target on standard
+// error.
+#ifndef VORK_TOOLS_STATS_FIT_REPORT_H_
+#define VORK_TOOLS_STATS_FIT_REPORT_H_
+
+#include <string>
+#include <vector>
+
+#include "calibration.h"
+
+namespace vork::stats {
+
+// Monthly statistics of a simulation, as the program's daily file gives them.
+struct Simulated {
+  Month12 wet_days, rain, p_wet_wet, amount_sd, amount_skew, tmax, tmin;
+  int32_t years = 0;
+};
+
+// The report, one line per month after a header line. `written` holds the
+// rows as written, `sim` the check's simulation or null.
+std::string FitReportCsv(const Fit& fit, const MonthlyStats& written, const Simulated* sim);
+
+// The lines for standard error: the months still more than 5 % off (by the
+// check's simulation when there is one, else by the model), and warnings
+// about a short record or months with few wet days.
+std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed,
+                                     const Simulated* sim);
+
+}  // namespace vork::stats
+
+#endif  // VORK_TOOLS_STATS_FIT_REPORT_H_
