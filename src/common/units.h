@@ -36,6 +36,10 @@ std::string_view UnitFileName(int32_t unit);
 // every message about a file.
 std::string UnitMessage(std::string_view what, int32_t unit);
 
+// Prints `message` as one line on standard error, after the console lines
+// written so far; a byte that cannot be shown appears as \xNN.
+void ReportErrorLine(std::string_view message);
+
 // A write statement. Throws RunError "output conversion error, ..." on a
 // value that does not match its data item, "write error, ..." when the
 // file cannot be written.

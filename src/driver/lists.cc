@@ -19,9 +19,13 @@ const Layout& EntryLayout() {
 }
 
 // The console line of a failed lookup, with the list it searched.
+std::string LookupMessage(const char* what, int32_t number, const char* tail, int32_t unit) {
+  return std::string(what) + std::to_string(number) + tail + " (unit " + std::to_string(unit) +
+         ", file " + std::string(UnitFileName(unit)) + ")";
+}
+
 [[noreturn]] void LookupFailed(const char* what, int32_t number, const char* tail, int32_t unit) {
-  throw RunError(std::string(what) + std::to_string(number) + tail + " (unit " +
-                 std::to_string(unit) + ", file " + std::string(UnitFileName(unit)) + ")");
+  throw RunError(LookupMessage(what, number, tail, unit));
 }
 
 // Finds the entry by number, or nearest to the site for 0.
@@ -105,8 +109,11 @@ void LookupWind(int32_t IWND) {
   static const Layout kNotFound(R"L((T10,A,I8,A))L");
   if (!Find(KR(7), IWND, WIND_FILE_NAME)) {
     Write(KW(1), kNotFound, {"WIND NO = ", IWND, "NOT IN MO WIND LIST FILE"});
+    // The reason first: the prompt alone would leave the user guessing.
+    std::string message = LookupMessage("WIND NO = ", IWND, " NOT IN MO WIND LIST FILE", KR(7));
+    ReportErrorLine(message);
     WaitForEnter();
-    LookupFailed("WIND NO = ", IWND, " NOT IN MO WIND LIST FILE", KR(7));
+    throw RunError(message, true);
   }
 }
 
