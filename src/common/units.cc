@@ -324,10 +324,14 @@ bool TryRead(int32_t unit, const Layout& layout, std::initializer_list<In> value
   return layout.Read(&u, values, &err);
 }
 
-void ReadFreeForm(int32_t unit, std::initializer_list<In> values) {
+void ReadFreeForm(int32_t unit, std::initializer_list<In> values, std::string_view end_hint) {
   Unit& u = Connected(unit, true);
   ReadError err;
   if (ReadFree(&u, values, &err)) return;
+  if (err.kind == ReadError::kEndOfFile && !end_hint.empty()) {
+    throw RunError(MessageFor("end-of-file during read", unit, u.name) + " (" + err.Detail() +
+                   "): " + std::string(end_hint));
+  }
   Fail(err.kind == ReadError::kEndOfFile ? "end-of-file during read" : "input conversion error", unit,
        u.name, err.Detail());
 }

@@ -51,8 +51,9 @@ void Read(int32_t unit, const Layout& layout, std::initializer_list<In> values =
 // A read statement with an end-of-file and error path: returns false on
 // either; the unit is then past the failed record.
 bool TryRead(int32_t unit, const Layout& layout, std::initializer_list<In> values = {});
-// A free-form read statement without an end-of-file path.
-void ReadFreeForm(int32_t unit, std::initializer_list<In> values);
+// A free-form read statement without an end-of-file path; `end_hint`, when
+// given, follows the end-of-file message after ": ".
+void ReadFreeForm(int32_t unit, std::initializer_list<In> values, std::string_view end_hint = {});
 
 }  // namespace vork
 

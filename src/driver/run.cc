@@ -75,7 +75,8 @@ void Run() {
   int32_t IWP1 = 0;
   int32_t IWND = 0;
   for (;;) {
-    ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND});
+    ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND},
+                 "the run list must end with a line whose site number is 0, e.g. END 0 0 0");
     if (ISIT == 0) break;
     RunStation(ISIT, IWP1, IWND);
   }

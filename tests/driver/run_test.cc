@@ -193,7 +193,8 @@ TEST(Run, FaultsEndTheRunWithStatusOne) {
        {"STN1 1 0 1", "END 0 0 0"},
        "WPM1.LST",
        {" one STN1.WP1"},
-       "WPM1 NO = 0 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST)"},
+       "WPM1 NO = 0 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST): line 1 cannot be read as an "
+       "entry (number in columns 2-5, name in columns 7-18)"},
       {"missing site file",
        {"STN1 2 1 1", "END 0 0 0"},
        "SITES.LST",
@@ -208,7 +209,8 @@ TEST(Run, FaultsEndTheRunWithStatusOne) {
        {"STN1 1 1 1"},
        nullptr,
        {},
-       "end-of-file during read, unit 13, file VORKRUN.DAT (line 2)"},
+       "end-of-file during read, unit 13, file VORKRUN.DAT (line 2): the run list must end with a "
+       "line whose site number is 0, e.g. END 0 0 0"},
       {"begin month 13",
        {"STN1 1 1 1", "END 0 0 0"},
        "SITE1.DAT",
