@@ -12,6 +12,7 @@
 #include "common/units.h"
 #include "driver/lists.h"
 #include "driver/page_header.h"
+#include "driver/plausibility.h"
 #include "driver/run_lock.h"
 #include "driver/site.h"
 #include "driver/station_files.h"
@@ -45,9 +46,11 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
   ReadSiteControl();
   WriteGeneralInformation();
   ReadSiteParameters();
+  WarnSiteFarFromEntry(ISIT);
 
   LookupWpm1(IWP1);
   ReadWpm1File();
+  WarnImplausibleStatistics();
   WriteSiteBlock();
   LookupWind(IWND);
   OpenWindFile();
