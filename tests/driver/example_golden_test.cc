@@ -11,34 +11,17 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/run_date.h"
 #include "../support/scratch_dir.h"
 
 namespace vork::driver_testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::MaskRunDate;
 using testing_support::ReadFile;
 using testing_support::ScratchDir;
 using testing_support::WriteFile;
-
-// Blanks out what depends on the clock: the date and time after "VORK1101"
-// in every page header, and the run date closing the daily file's day-15
-// record (columns 152-166).
-std::string MaskRunDate(std::string text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    if (line.rfind("    VORK1101", 0) == 0 && line.size() > 12) {
-      text.replace(start + 12, line.size() - 12, line.size() - 12, '#');
-    } else if (line.size() == 166 && line.substr(144, 5) == "Y-M-D") {
-      text.replace(start + 151, 15, 15, '#');
-    }
-    start = end + 2;
-  }
-  return text;
-}
 
 TEST(ExampleGolden, EveryOutputFileMatchesItsKeptCopy) {
   const fs::path source = fs::path(VORK_SOURCE_DIR) / "examples" / "run";
