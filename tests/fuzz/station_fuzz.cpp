@@ -145,7 +145,27 @@ int RunCaught(std::string* err) {
   return status;
 }
 
-void CheckOutcome(int status, const std::string& err) {
+// A line the program printed is short and printable.
+void CheckPrintable(const std::string& line, const std::string& err) {
+  Check(line.size() < 400, "message too long to read", err);
+  for (unsigned char c : line) Check(c >= 0x20 && c != 0x7F, "control character in the message", err);
+}
+
+// Takes the plausibility warnings, each one checked line, off the front of
+// the program's standard error.
+std::string WithoutWarnings(const std::string& err) {
+  size_t at = 0;
+  while (err.compare(at, 9, "warning: ") == 0) {
+    size_t end = err.find('\n', at);
+    Check(end != std::string::npos, "warning without its line end", err);
+    CheckPrintable(err.substr(at, end - at), err);
+    at = end + 1;
+  }
+  return err.substr(at);
+}
+
+void CheckOutcome(int status, const std::string& all) {
+  const std::string err = WithoutWarnings(all);
   if (status == 0) {
     Check(err.empty(), "a run that worked wrote to standard error", err);
     return;
