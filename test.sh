@@ -14,6 +14,7 @@ for config in release sanitize; do
 done
 # A short bounded fuzz run of every reader target (needs clang++).
 if command -v clang++ >/dev/null 2>&1; then
+  echo "fuzzing: building the fuzz targets in build/fuzz, then 20 s for each reader"
   tests/fuzz/run.sh 20 build/fuzz
 else
   echo "clang++ not found: fuzz run skipped"

@@ -3,6 +3,10 @@
 # Each tool that needs more adds its packages to PACKAGES.
 set -e
 PACKAGES="g++ cmake libgtest-dev"
+# vork-batch and its tests: the script, GNU parallel, a one-node Slurm cluster.
+PACKAGES="$PACKAGES python3 parallel slurm-wlm munge procps"
+# vork-export (NetCDF, and the readers its tests check the file with) and vork-plot.
+PACKAGES="$PACKAGES libnetcdf-dev netcdf-bin python3-netcdf4 python3-matplotlib"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -13,8 +13,15 @@ namespace vork {
 class RunError : public std::runtime_error {
  public:
   explicit RunError(const std::string& message) : std::runtime_error(WithoutNul(message)) {}
+  // `reported`: the line is on standard error already (printed before the
+  // program waited for the user), and is not printed again.
+  RunError(const std::string& message, bool reported)
+      : std::runtime_error(WithoutNul(message)), reported_(reported) {}
+  bool reported() const { return reported_; }
 
  private:
+  bool reported_ = false;
+
   // what() ends at a NUL byte, which would cut off the unit and the file:
   // a NUL read from a file is shown as \x00.
   static std::string WithoutNul(const std::string& message) {

@@ -268,6 +268,25 @@ std::string UnitMessage(std::string_view what, int32_t unit) {
   return MessageFor(what, unit, UnitFileName(unit));
 }
 
+void ReportErrorLine(std::string_view message) {
+  std::fflush(stdout);  // console lines before the error line
+  // One line on the terminal whatever a file held: a CR, a tab or an escape
+  // sequence read from it is shown as \xNN.
+  std::string line;
+  for (char ch : message) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      line += hex;
+    } else {
+      line += ch;
+    }
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
 void Write(int32_t unit, const Layout& layout, std::initializer_list<Out> values) {
   Unit& u = Connected(unit, false);
   if (u.mode == Unit::kConsole) {
@@ -305,10 +324,14 @@ bool TryRead(int32_t unit, const Layout& layout, std::initializer_list<In> value
   return layout.Read(&u, values, &err);
 }
 
-void ReadFreeForm(int32_t unit, std::initializer_list<In> values) {
+void ReadFreeForm(int32_t unit, std::initializer_list<In> values, std::string_view end_hint) {
   Unit& u = Connected(unit, true);
   ReadError err;
   if (ReadFree(&u, values, &err)) return;
+  if (err.kind == ReadError::kEndOfFile && !end_hint.empty()) {
+    throw RunError(MessageFor("end-of-file during read", unit, u.name) + " (" + err.Detail() +
+                   "): " + std::string(end_hint));
+  }
   Fail(err.kind == ReadError::kEndOfFile ? "end-of-file during read" : "input conversion error", unit,
        u.name, err.Detail());
 }

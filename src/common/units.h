@@ -36,6 +36,10 @@ std::string_view UnitFileName(int32_t unit);
 // every message about a file.
 std::string UnitMessage(std::string_view what, int32_t unit);
 
+// Prints `message` as one line on standard error, after the console lines
+// written so far; a byte that cannot be shown appears as \xNN.
+void ReportErrorLine(std::string_view message);
+
 // A write statement. Throws RunError "output conversion error, ..." on a
 // value that does not match its data item, "write error, ..." when the
 // file cannot be written.
@@ -47,8 +51,9 @@ void Read(int32_t unit, const Layout& layout, std::initializer_list<In> values =
 // A read statement with an end-of-file and error path: returns false on
 // either; the unit is then past the failed record.
 bool TryRead(int32_t unit, const Layout& layout, std::initializer_list<In> values = {});
-// A free-form read statement without an end-of-file path.
-void ReadFreeForm(int32_t unit, std::initializer_list<In> values);
+// A free-form read statement without an end-of-file path; `end_hint`, when
+// given, follows the end-of-file message after ": ".
+void ReadFreeForm(int32_t unit, std::initializer_list<In> values, std::string_view end_hint = {});
 
 }  // namespace vork
 

@@ -1,8 +1,11 @@
 // Control and list files: the file list and the three lookups.
 #include "driver/lists.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/layout.h"
@@ -19,9 +22,96 @@ const Layout& EntryLayout() {
 }
 
 // The console line of a failed lookup, with the list it searched.
+std::string LookupMessage(const char* what, int32_t number, const char* tail, int32_t unit) {
+  return std::string(what) + std::to_string(number) + tail + " (unit " + std::to_string(unit) +
+         ", file " + std::string(UnitFileName(unit)) + ")";
+}
+
+// The records of a list (their first 80 columns); leaves it rewound.
+std::vector<std::string> Records(int32_t unit) {
+  static const Layout kRecord(R"L((A80))L");
+  std::vector<std::string> records;
+  RewindUnit(unit);
+  for (Text<80> text; TryRead(unit, kRecord, {text});) records.emplace_back(text.view());
+  RewindUnit(unit);
+  return records;
+}
+
+// A name found in columns 7-18 that names no file, from an entry whose
+// column 6 is not blank: the name begins before its columns. Says so in the
+// message of the open that would fail on `file_unit`.
+void CheckNameColumns(int32_t list, const Text<20>& name, int32_t file_unit) {
+  std::string file(name.view());
+  while (!file.empty() && file.back() == ' ') file.pop_back();
+  while (!file.empty() && file.front() == ' ') file.erase(0, 1);
+  struct stat st;
+  if (file.empty() || stat(file.c_str(), &st) == 0) return;
+  const std::vector<std::string> records = Records(list);
+  for (size_t line = 1; line <= records.size(); ++line) {
+    const std::string& r = records[line - 1];
+    if (r.size() < 7 || r[5] == ' ' || r.compare(6, 12, std::string(name.view()), 0, 12) != 0) {
+      continue;
+    }
+    throw RunError("file not found, unit " + std::to_string(file_unit) + ", file " + file +
+                   " (read from columns 7-18 of line " + std::to_string(line) + " of " +
+                   std::string(UnitFileName(list)) +
+                   ", whose name does not start in column 7)");
+  }
+}
+
+// The first blank-separated word of a record as a number, if it is one.
+bool FirstWordNumber(std::string_view record, int32_t* value) {
+  size_t a = record.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return false;
+  size_t b = record.find_first_of(" \t", a);
+  std::string_view word = record.substr(a, b == std::string_view::npos ? b : b - a);
+  if (word.empty() || word.size() > 9) return false;
+  int32_t n = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  *value = n;
+  return true;
+}
+
+// Why a list that visibly holds entries did not give one: the entry wanted
+// with its number out of columns 2-5, or a record that cannot be read
+// (which ends a search). "" when neither is seen. Leaves the list rewound.
+std::string WhyNotFound(int32_t unit, int32_t wanted) {
+  const std::vector<std::string> records = Records(unit);
+  std::string why;
+  size_t first_bad = 0;
+  for (size_t line = 1; line <= records.size() && why.empty(); ++line) {
+    int32_t number = 0;
+    Text<20> name;
+    const bool readable = TryRead(unit, EntryLayout(), {number, name});
+    if (!readable && first_bad == 0) first_bad = line;
+    int32_t first_word = 0;
+    if (wanted > 0 && (!readable || number != wanted) &&
+        FirstWordNumber(records[line - 1], &first_word) && first_word == wanted) {
+      why = "entry " + std::to_string(wanted) + " on line " + std::to_string(line) +
+            " has its number outside columns 2-5 (name in columns 7-18)";
+    }
+  }
+  if (why.empty() && first_bad != 0) {
+    why = "line " + std::to_string(first_bad) +
+          " cannot be read as an entry (number in columns 2-5, name in columns 7-18)";
+  }
+  RewindUnit(unit);
+  return why;
+}
+
+// The failure line of a lookup, with the reason when one is seen.
+std::string FailureMessage(const char* what, int32_t number, const char* tail, int32_t unit) {
+  std::string message = LookupMessage(what, number, tail, unit);
+  std::string why = WhyNotFound(unit, number);
+  if (!why.empty()) message += ": " + why;
+  return message;
+}
+
 [[noreturn]] void LookupFailed(const char* what, int32_t number, const char* tail, int32_t unit) {
-  throw RunError(std::string(what) + std::to_string(number) + tail + " (unit " +
-                 std::to_string(unit) + ", file " + std::string(UnitFileName(unit)) + ")");
+  throw RunError(FailureMessage(what, number, tail, unit));
 }
 
 // Finds the entry by number, or nearest to the site for 0.
@@ -40,14 +130,30 @@ void WaitForEnter() {
   } while (c != '\n' && c != EOF);
 }
 
+// Opens the list named on `line` of the file list, saying where the name
+// was read when it names no file.
+void OpenListFile(int32_t unit, const Text<20>& name, int32_t line) {
+  const std::string where =
+      "columns 11-30 of line " + std::to_string(line) + " of " + std::string(UnitFileName(KR(5)));
+  std::string_view n = name.view();
+  if (n.find_first_not_of(' ') == std::string_view::npos) {
+    throw RunError(UnitMessage("no file name in " + where, KR(5)));
+  }
+  try {
+    OpenInput(unit, n);
+  } catch (const RunError& e) {
+    throw RunError(std::string(e.what()) + " (named in " + where + ")");
+  }
+}
+
 }  // namespace
 
 void OpenListFiles() {
   static const Layout kFileList(R"L((10X,A20))L");
   Read(KR(5), kFileList, {SITE_LIST_NAME, WPM1_LIST_NAME, WIND_LIST_NAME});
-  OpenInput(KR(4), SITE_LIST_NAME.view());
-  OpenInput(KR(6), WPM1_LIST_NAME.view());
-  OpenInput(KR(7), WIND_LIST_NAME.view());
+  OpenListFile(KR(4), SITE_LIST_NAME, 1);
+  OpenListFile(KR(6), WPM1_LIST_NAME, 2);
+  OpenListFile(KR(7), WIND_LIST_NAME, 3);
 }
 
 bool FindEntryByNumber(int32_t unit, int32_t wanted, Text<20>& name) {
@@ -91,6 +197,7 @@ void LookupSite(int32_t ISIT) {
   if (!FindEntryByNumber(KR(4), ISIT, SITE_FILE_NAME)) {
     LookupFailed("SITE NO = ", ISIT, " NOT IN SITE LIST FILE", KR(4));
   }
+  CheckNameColumns(KR(4), SITE_FILE_NAME, KR(1));
 }
 
 void LookupWpm1(int32_t IWP1) {
@@ -99,15 +206,20 @@ void LookupWpm1(int32_t IWP1) {
   if (!Find(KR(6), IWP1, WPM1_FILE_NAME)) {
     LookupFailed("WPM1 NO = ", IWP1, " NOT IN WPM1 LIST FILE", KR(6));
   }
+  CheckNameColumns(KR(6), WPM1_FILE_NAME, KR(8));
 }
 
 void LookupWind(int32_t IWND) {
   static const Layout kNotFound(R"L((T10,A,I8,A))L");
   if (!Find(KR(7), IWND, WIND_FILE_NAME)) {
     Write(KW(1), kNotFound, {"WIND NO = ", IWND, "NOT IN MO WIND LIST FILE"});
+    // The reason first: the prompt alone would leave the user guessing.
+    std::string message = FailureMessage("WIND NO = ", IWND, " NOT IN MO WIND LIST FILE", KR(7));
+    ReportErrorLine(message);
     WaitForEnter();
-    LookupFailed("WIND NO = ", IWND, " NOT IN MO WIND LIST FILE", KR(7));
+    throw RunError(message, true);
   }
+  CheckNameColumns(KR(7), WIND_FILE_NAME, KR(9));
 }
 
 }  // namespace vork

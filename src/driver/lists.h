@@ -23,8 +23,9 @@ void LookupSite(int32_t ISIT);
 // WPM1_FILE_NAME for IWP1, or RunError "WPM1 NO = n NOT IN WPM1 LIST FILE".
 void LookupWpm1(int32_t IWP1);
 // WIND_FILE_NAME for IWND. When none is found, writes the failure line to
-// KW(1), prompts on the console and waits for Enter (or the end of standard
-// input), then throws RunError "WIND NO = n NOT IN MO WIND LIST FILE".
+// KW(1), prints "WIND NO = n NOT IN MO WIND LIST FILE (...)" on standard
+// error, prompts on the console and waits for Enter (or the end of standard
+// input), then throws that RunError, marked as reported.
 void LookupWind(int32_t IWND);
 
 // The building blocks, on any list unit. Both return false when no entry

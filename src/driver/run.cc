@@ -12,7 +12,10 @@
 #include "common/units.h"
 #include "driver/lists.h"
 #include "driver/page_header.h"
+#include "driver/plausibility.h"
+#include "driver/run_lock.h"
 #include "driver/site.h"
+#include "driver/station_files.h"
 #include "driver/station_name.h"
 #include "driver/statistics.h"
 #include "generators/random.h"
@@ -31,9 +34,7 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
   Write(kConsoleUnit, kEcho, {"ASTN", STATION_NAME});
   CheckStationName(STATION_NAME);
   RightJustify(STATION_NAME);
-  OpenOutput(KW(1), std::string(STATION_NAME.view()) + ".OUT");
-  OpenOutput(KW(2), std::string(STATION_NAME.view()) + ".DLY");
-  OpenOutput(KW(3), std::string(STATION_NAME.view()) + ".ERR");
+  OpenStationFiles(STATION_NAME.view());
   ATIMER(0);
   SetStationDefaults();
   AINIX();
@@ -45,9 +46,11 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
   ReadSiteControl();
   WriteGeneralInformation();
   ReadSiteParameters();
+  WarnSiteFarFromEntry(ISIT);
 
   LookupWpm1(IWP1);
   ReadWpm1File();
+  WarnImplausibleStatistics();
   WriteSiteBlock();
   LookupWind(IWND);
   OpenWindFile();
@@ -61,6 +64,7 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
   SetUpBeginDate(IMO, IDA);
   BSIM();
   WriteSummary();
+  CompleteStationFiles();
 }
 
 void Run() {
@@ -74,46 +78,30 @@ void Run() {
   int32_t IWP1 = 0;
   int32_t IWND = 0;
   for (;;) {
-    ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND});
+    ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND},
+                 "the run list must end with a line whose site number is 0, e.g. END 0 0 0");
     if (ISIT == 0) break;
     RunStation(ISIT, IWP1, IWND);
   }
   CloseUnit(KR(1));
   CloseUnit(KR(2));
-  CloseUnit(KW(1));
-  CloseUnit(KW(2));
-  CloseUnit(KW(3));
   CloseAllUnits();
-}
-
-void ReportFailure(const char* message) {
-  std::fflush(stdout);  // console lines before the error line
-  // One line on the terminal whatever a file held: a CR, a tab or an escape
-  // sequence read from it is shown as \xNN.
-  std::string line;
-  for (const char* p = message; *p != '\0'; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      line += hex;
-    } else {
-      line += *p;
-    }
-  }
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
 }
 
 }  // namespace
 
 int RunMain() {
   EnableFlushToZero();
+  // Held until the failed station's partial files are closed below.
+  RunLock lock;
   try {
+    lock.Acquire();
     Run();
     return 0;
-  } catch (const std::exception& e) {  // a RunError, or what the library itself throws
-    ReportFailure(e.what());
+  } catch (const RunError& e) {
+    if (!e.reported()) ReportErrorLine(e.what());
+  } catch (const std::exception& e) {  // what the library itself throws
+    ReportErrorLine(e.what());
   }
   // Earlier stations' output is still buffered: it must reach the disk.
   // Only the failed station's files can fail here, and its failure has been

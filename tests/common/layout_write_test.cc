@@ -141,8 +141,11 @@ TEST(LayoutWrite, LongListsResumeAtTheLastTopLevelGroup) {
   Array1<Text<4>, 22> labels;
   for (int32_t k = 1; k <= 22; ++k) labels(k) = Text<4>(std::to_string(k));
   std::string want;
-  for (int32_t k = 1; k <= 20; ++k) want += " " + std::string(labels(k).view());
-  want += "\r\n " + std::string(labels(21).view()) + " " + std::string(labels(22).view()) + "\r\n";
+  // Appended piece by piece: "literal" + std::string here draws a false
+  // -Wrestrict warning from GCC 12.
+  for (int32_t k = 1; k <= 20; ++k) want.append(" ").append(labels(k).view());
+  want.append("\r\n ").append(labels(21).view());
+  want.append(" ").append(labels(22).view()).append("\r\n");
   std::string got;
   static const Layout layout("(20(1X,A4))");
   std::initializer_list<Out> values = {labels(1), labels(2), labels(3), labels(4), labels(5), labels(6),

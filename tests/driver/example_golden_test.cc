@@ -1,48 +1,36 @@
-// The bundled example working directory, run whole and compared byte for
-// byte with the files kept in tests/driver/golden/, apart from the run date
-// and time. Any change of any column of any output file shows up here.
+// Two working directories run whole and compared byte for byte with the
+// files kept for them, apart from the run date and time: the bundled example
+// (kept in tests/driver/golden/) and a station with observed weather
+// (tests/driver/observed_run/, kept in tests/driver/golden_observed/). Any
+// change of any column of any output file shows up here.
 // After a deliberate change of the output, rewrite the kept files with
 //   VORK_UPDATE_GOLDEN=1 vork_tests --gtest_filter='ExampleGolden.*'
-// and review the difference before committing it.
+// and review the difference before committing it. That run fails on purpose,
+// so that a variable left set never turns the comparison into a pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
+#include "../support/run_date.h"
 #include "../support/scratch_dir.h"
 
 namespace vork::driver_testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::MaskRunDate;
 using testing_support::ReadFile;
 using testing_support::ScratchDir;
 using testing_support::WriteFile;
 
-// Blanks out what depends on the clock: the date and time after "VORK1101"
-// in every page header, and the run date closing the daily file's day-15
-// record (columns 152-166).
-std::string MaskRunDate(std::string text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    if (line.rfind("    VORK1101", 0) == 0 && line.size() > 12) {
-      text.replace(start + 12, line.size() - 12, line.size() - 12, '#');
-    } else if (line.size() == 166 && line.substr(144, 5) == "Y-M-D") {
-      text.replace(start + 151, 15, 15, '#');
-    }
-    start = end + 2;
-  }
-  return text;
-}
-
-TEST(ExampleGolden, EveryOutputFileMatchesItsKeptCopy) {
-  const fs::path source = fs::path(VORK_SOURCE_DIR) / "examples" / "run";
-  const fs::path golden = fs::path(VORK_SOURCE_DIR) / "tests" / "driver" / "golden";
+// Runs the program in a copy of `source` and compares each output file of
+// the stations with its copy in `golden`, or rewrites that copy.
+void CompareWithKeptCopies(const fs::path& source, const fs::path& golden,
+                           std::initializer_list<const char*> stations) {
   ScratchDir dir;
   for (const auto& entry : fs::directory_iterator(source)) {
     fs::copy_file(entry.path(), fs::path(dir.path()) / entry.path().filename());
@@ -54,7 +42,7 @@ TEST(ExampleGolden, EveryOutputFileMatchesItsKeptCopy) {
   const bool update = std::getenv("VORK_UPDATE_GOLDEN") != nullptr;
   if (update) fs::create_directories(golden);
   int compared = 0;
-  for (const char* station : {"SEATTLE", "DRYPLAIN", "WETTROPIC"}) {
+  for (const char* station : stations) {
     for (const char* ext : {".OUT", ".DLY", ".ERR"}) {
       const std::string name = std::string(station) + ext;
       const std::string got = MaskRunDate(dir.Text(name));
@@ -74,9 +62,23 @@ TEST(ExampleGolden, EveryOutputFileMatchesItsKeptCopy) {
       ++compared;
     }
   }
-  if (!update) {
-    EXPECT_EQ(9, compared);
+  if (update) {
+    FAIL() << "VORK_UPDATE_GOLDEN is set: the kept copies in " << golden.string()
+           << " were rewritten, nothing was compared; review them and run again without it";
   }
+  EXPECT_EQ(3 * static_cast<int>(stations.size()), compared);
+}
+
+const fs::path kSource = VORK_SOURCE_DIR;
+
+TEST(ExampleGolden, EveryOutputFileMatchesItsKeptCopy) {
+  CompareWithKeptCopies(kSource / "examples" / "run", kSource / "tests" / "driver" / "golden",
+                        {"SEATTLE", "DRYPLAIN", "WETTROPIC"});
+}
+
+TEST(ExampleGolden, ObservedStationMatchesItsKeptCopy) {
+  CompareWithKeptCopies(kSource / "tests" / "driver" / "observed_run",
+                        kSource / "tests" / "driver" / "golden_observed", {"WETCOAST"});
 }
 
 }  // namespace

@@ -131,12 +131,91 @@ TEST_F(Lists, FailedLookupsNameTheListUnitAndFile) {
     const char* want;
   } cases[] = {
       {LookupSite, 7, "SITE NO = 7 NOT IN SITE LIST FILE (unit 14, file SITES.LST)"},
-      {LookupWpm1, 3, "WPM1 NO = 3 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST)"},
-      {LookupWpm1, 0, "WPM1 NO = 0 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST)"},
+      {LookupWpm1, 3,
+       "WPM1 NO = 3 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST): line 1 cannot be read as an "
+       "entry (number in columns 2-5, name in columns 7-18)"},
+      {LookupWpm1, 0,
+       "WPM1 NO = 0 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST): line 1 cannot be read as an "
+       "entry (number in columns 2-5, name in columns 7-18)"},
   };
   for (const auto& c : cases) {
     try {
       c.lookup(c.number);
+      ADD_FAILURE() << "no error for " << c.want;
+    } catch (const RunError& e) {
+      EXPECT_EQ(std::string(c.want), e.what());
+    }
+  }
+}
+
+// An entry visibly there but out of its columns: the message says which
+// entry and which columns.
+TEST_F(Lists, FailedLookupsSayWhichEntryIsOutOfItsColumns) {
+  const struct {
+    std::vector<std::string> list;
+    int32_t number;
+    const char* want;  // what follows "SITE NO = n NOT IN SITE LIST FILE (unit 14, file S.LST)"
+  } cases[] = {
+      {{Entry(2, "TWO.DAT"), "1 HARBOR.WP1 48.12 -123.43"},
+       1,
+       ": entry 1 on line 2 has its number outside columns 2-5 (name in columns 7-18)"},
+      // Read as entry 12, not 1.
+      {{"  1 2 SITE.DAT"},
+       1,
+       ": entry 1 on line 1 has its number outside columns 2-5 (name in columns 7-18)"},
+      // An unreadable line ends the search before the entry.
+      {{"# sites", Entry(3, "THREE.DAT")},
+       3,
+       ": line 1 cannot be read as an entry (number in columns 2-5, name in columns 7-18)"},
+      {{Entry(2, "TWO.DAT")}, 5, ""},
+  };
+  for (const auto& c : cases) {
+    dir_.Put("S.LST", c.list);
+    OpenInput(KR(4), "S.LST");
+    try {
+      LookupSite(c.number);
+      ADD_FAILURE() << "no error for " << c.want;
+    } catch (const RunError& e) {
+      EXPECT_EQ("SITE NO = " + std::to_string(c.number) +
+                    " NOT IN SITE LIST FILE (unit 14, file S.LST)" + c.want,
+                e.what());
+    }
+  }
+  // The number in its columns, the name one column early: columns 7-18 name
+  // no file.
+  dir_.Put("S.LST", {"   1 HARBOR.DAT    48.12 -123.43"});
+  OpenInput(KR(4), "S.LST");
+  try {
+    LookupSite(1);
+    ADD_FAILURE() << "no error for a name out of its columns";
+  } catch (const RunError& e) {
+    EXPECT_EQ(std::string("file not found, unit 11, file ARBOR.DAT (read from columns 7-18 of "
+                          "line 1 of S.LST, whose name does not start in column 7)"),
+              e.what());
+  }
+  // Where that name is a file, it is used as before.
+  dir_.Put("ARBOR.DAT", {});
+  LookupSite(1);
+  EXPECT_EQ("ARBOR.DAT", SITE_FILE_NAME.Trimmed());
+}
+
+TEST_F(Lists, FileListThatNamesNoFileSaysWhere) {
+  dir_.Put("SITES.LST", {});
+  dir_.Put("WPM1.LST", {});
+  const struct {
+    std::vector<std::string> lines;
+    const char* want;
+  } cases[] = {
+      {{"SITES.LST", "WPM1.LST", "WIND.LST"},
+       "no file name in columns 11-30 of line 1 of VORKFILE.DAT, unit 15, file VORKFILE.DAT"},
+      {{"SITES     SITES.LST", "WPM1      WPM1.LST", "WIND      WIND.LST"},
+       "file not found, unit 17, file WIND.LST (named in columns 11-30 of line 3 of VORKFILE.DAT)"},
+  };
+  for (const auto& c : cases) {
+    dir_.Put("VORKFILE.DAT", c.lines);
+    OpenInput(KR(5), "VORKFILE.DAT");
+    try {
+      OpenListFiles();
       ADD_FAILURE() << "no error for " << c.want;
     } catch (const RunError& e) {
       EXPECT_EQ(std::string(c.want), e.what());

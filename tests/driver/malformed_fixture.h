@@ -124,7 +124,7 @@ struct Row {
   const char* message;  // part of the one line on standard error; "" when it works
   int complete;         // stations whose three files must be complete
   bool same_output;     // the output files equal those of the good directory
-  const char* report;   // a line STN2.OUT must hold, or ""
+  const char* report;   // a line STN2.OUT (.partial after a failure) must hold, or ""
 };
 
 inline Tree Outputs(const RunFixture& fx) {
@@ -210,7 +210,8 @@ class Malformed : public ::testing::Test {
       EXPECT_EQ("", FirstDifference(kOutputs[k], got));
     }
     if (*row.report) {
-      auto out = fx.Lines("STN2.OUT");
+      // A failed station's report stays under its partial name.
+      auto out = fx.Lines(row.status == 0 ? "STN2.OUT" : "STN2.OUT.partial");
       EXPECT_NE(out.end(), std::find(out.begin(), out.end(), row.report));
     }
   }

@@ -1,5 +1,8 @@
 // End-to-end runs of the built program in a fixture working directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -190,7 +193,8 @@ TEST(Run, FaultsEndTheRunWithStatusOne) {
        {"STN1 1 0 1", "END 0 0 0"},
        "WPM1.LST",
        {" one STN1.WP1"},
-       "WPM1 NO = 0 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST)"},
+       "WPM1 NO = 0 NOT IN WPM1 LIST FILE (unit 16, file WPM1.LST): line 1 cannot be read as an "
+       "entry (number in columns 2-5, name in columns 7-18)"},
       {"missing site file",
        {"STN1 2 1 1", "END 0 0 0"},
        "SITES.LST",
@@ -205,7 +209,8 @@ TEST(Run, FaultsEndTheRunWithStatusOne) {
        {"STN1 1 1 1"},
        nullptr,
        {},
-       "end-of-file during read, unit 13, file VORKRUN.DAT (line 2)"},
+       "end-of-file during read, unit 13, file VORKRUN.DAT (line 2): the run list must end with a "
+       "line whose site number is 0, e.g. END 0 0 0"},
       {"begin month 13",
        {"STN1 1 1 1", "END 0 0 0"},
        "SITE1.DAT",
@@ -266,13 +271,108 @@ TEST(Run, FailedLookupsLeaveWhatWasWritten) {
   auto dly1 = f.Lines("STN1.DLY");
   EXPECT_EQ(730u, dly1.size());
   EXPECT_GT(out1.size(), 100u);
-  // The second has its first page header and general-information heading.
-  auto out2 = f.Lines("STN2.OUT");
+  // The second keeps what it wrote under its partial names only: its first
+  // page header and general-information heading.
+  for (const char* name : {"STN2.OUT", "STN2.DLY", "STN2.ERR"}) EXPECT_FALSE(f.Exists(name));
+  auto out2 = f.Lines("STN2.OUT.partial");
   ASSERT_EQ(15u, out2.size());
   EXPECT_EQ("  TMX  TMN  RAD PRCP SNOF WSPD RHUM   EI DAYP DAYW HRLT ALPH SDMX SDMN TEMP",
             out2[14]);
-  EXPECT_EQ(std::vector<std::string>{std::string(76, ' ') + "STN2"}, f.Lines("STN2.ERR"));
-  EXPECT_TRUE(f.Lines("STN2.DLY").empty());
+  EXPECT_EQ(std::vector<std::string>{std::string(76, ' ') + "STN2"}, f.Lines("STN2.ERR.partial"));
+  EXPECT_TRUE(f.Exists("STN2.DLY.partial"));
+  EXPECT_TRUE(f.Lines("STN2.DLY.partial").empty());
+}
+
+// A failed station leaves an earlier complete run of it untouched; the next
+// good run replaces both, and a good run leaves nothing but its outputs.
+TEST(Run, FailedStationKeepsItsEarlierFiles) {
+  RunFixture f;
+  const auto inputs = Names(f.work());
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "STN2 2 2 2", "END 0 0 0"});
+  ASSERT_EQ(0, f.Run().status);
+  auto names = Names(f.work());
+  std::set<std::string> want = inputs;
+  want.insert("VORKRUN.DAT");
+  for (const char* stn : {"STN1", "STN2"}) {
+    for (const char* ext : {".OUT", ".DLY", ".ERR"}) want.insert(std::string(stn) + ext);
+  }
+  EXPECT_EQ(want, names);
+  std::string before[3];
+  const char* kStn2[3] = {"STN2.OUT", "STN2.DLY", "STN2.ERR"};
+  for (int k = 0; k < 3; ++k) before[k] = f.scratch().Text(std::string("work/") + kStn2[k]);
+
+  f.Put("STN2.WP1", {"HEADER", "HEADER", "  abcd"});
+  RunResult r = f.Run();
+  EXPECT_EQ(1, r.status);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(before[k], f.scratch().Text(std::string("work/") + kStn2[k])) << kStn2[k];
+    EXPECT_TRUE(f.Exists(std::string(kStn2[k]) + ".partial")) << kStn2[k];
+  }
+  EXPECT_FALSE(f.Lines("STN2.OUT.partial").empty());
+
+  f.Put("STN2.WP1", driver_testing::Wpm1File(3.0));
+  ASSERT_EQ(0, f.Run().status);
+  EXPECT_EQ(want, Names(f.work()));
+}
+
+// Only one run in a directory: a second one is refused while the first holds
+// the lock, and changes no file.
+TEST(Run, SecondRunInTheDirectoryIsRefused) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "END 0 0 0"});
+  const auto before = Names(f.work());
+  // What the first run holds while it runs.
+  int fd = open((f.work() + "/VORKRUN.DAT").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, flock(fd, LOCK_EX | LOCK_NB));
+  RunResult r = f.Run();
+  close(fd);
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(
+      "another vork is running in this directory (it holds the lock on VORKRUN.DAT): only one "
+      "vork may run in a directory at a time\n",
+      r.err);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(before, Names(f.work()));
+  // Released: the next run works.
+  EXPECT_EQ(0, f.Run().status);
+}
+
+// Any argument but the options is refused before a file is touched.
+TEST(Run, CommandLine) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "END 0 0 0"});
+  const auto before = Names(f.work());
+  const struct {
+    const char* args;
+    int status;
+    const char* out;  // start of standard output
+    const char* err;  // start of standard error
+  } cases[] = {
+      {"--help", 0, "usage: vork [--help | --version]\nSimulates daily weather", ""},
+      {"-h", 0, "usage: vork [--help | --version]\nSimulates daily weather", ""},
+      {"--version", 0, "vork ", ""},
+      {"--hlep", 2, "", "usage: vork [--help | --version] (vork runs on the files of the current "
+                        "directory and takes no other argument: \"--hlep\")\n"},
+      {"run", 2, "", "usage: vork [--help | --version] ("},
+      {"--help x", 2, "", "usage: vork [--help | --version] ("},
+      {"''", 2, "", "usage: vork [--help | --version] ("},
+  };
+  for (const auto& c : cases) {
+    RunResult r = f.Run((std::string(c.args) + " </dev/null").c_str());
+    EXPECT_EQ(c.status, r.status) << c.args;
+    EXPECT_EQ(0u, r.out.rfind(c.out, 0)) << c.args << ": " << r.out;
+    EXPECT_EQ(0u, r.err.rfind(c.err, 0)) << c.args << ": " << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(r.err.size() - 1, r.err.find('\n')) << c.args;
+    }
+    EXPECT_EQ(before, Names(f.work())) << c.args;
+  }
+  RunResult help = f.Run("--help");
+  for (const char* what : {"VORKRUN.DAT", "VORKFILE.DAT", "NAME.OUT", "NAME.DLY", "NAME.ERR",
+                           "user-guide.md", "--version"}) {
+    EXPECT_NE(std::string::npos, help.out.find(what)) << what;
+  }
 }
 
 TEST(Run, WindLookupFailurePromptsAndDoesNotHang) {
@@ -283,10 +383,21 @@ TEST(Run, WindLookupFailurePromptsAndDoesNotHang) {
     EXPECT_EQ(1, r.status) << input;
     EXPECT_EQ("WIND NO = 9 NOT IN MO WIND LIST FILE (unit 17, file WIND.LST)\n", r.err) << input;
     EXPECT_EQ("  ASTN    STN1                \n PRESS ENTER TO END\n", r.out) << input;
-    auto out = f.Lines("STN1.OUT");
+    auto out = f.Lines("STN1.OUT.partial");
     ASSERT_FALSE(out.empty());
     EXPECT_EQ("         WIND NO =        9NOT IN MO WIND LIST FILE", out.back()) << input;
   }
+  // The reason comes before the prompt that waits.
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 9", "END 0 0 0"});
+  // Both streams into one file; the rest of the fixture's command line
+  // becomes a comment.
+  const std::string both = "</dev/null >'" + f.scratch().path() + "/both.txt' 2>&1 #";
+  f.Run(both.c_str());
+  EXPECT_EQ(
+      "  ASTN    STN1                \n"
+      "WIND NO = 9 NOT IN MO WIND LIST FILE (unit 17, file WIND.LST)\n PRESS ENTER TO END\n",
+      f.scratch().Text("both.txt"));
 }
 
 }  // namespace

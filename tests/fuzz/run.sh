@@ -24,6 +24,7 @@ targets=$(cd "$here" && ls *_fuzz.cpp | sed 's/\.cpp$//')
 cmake --build "$build" -j "$jobs" --target $targets
 status=0
 for t in $targets; do
+  echo "$t: fuzzing for ${seconds} s..."
   work="$build/fuzz-work/$t"
   mkdir -p "$work/corpus" "$work/artifacts"
   # -close_fd_mask=3: the program's console and error lines are dropped;

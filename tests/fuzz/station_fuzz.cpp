@@ -22,7 +22,18 @@
 #include <string>
 #include <vector>
 
+// Built with AddressSanitizer (clang++ or g++), or without it for the
+// replay of the corpus in the ordinary build.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORK_FUZZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORK_FUZZ_ASAN 1
+#endif
+#endif
+#ifdef VORK_FUZZ_ASAN
 #include <sanitizer/common_interface_defs.h>
+#endif
 
 #include "../driver/station_files.h"
 #include "../support/scratch_dir.h"
@@ -134,7 +145,27 @@ int RunCaught(std::string* err) {
   return status;
 }
 
-void CheckOutcome(int status, const std::string& err) {
+// A line the program printed is short and printable.
+void CheckPrintable(const std::string& line, const std::string& err) {
+  Check(line.size() < 400, "message too long to read", err);
+  for (unsigned char c : line) Check(c >= 0x20 && c != 0x7F, "control character in the message", err);
+}
+
+// Takes the plausibility warnings, each one checked line, off the front of
+// the program's standard error.
+std::string WithoutWarnings(const std::string& err) {
+  size_t at = 0;
+  while (err.compare(at, 9, "warning: ") == 0) {
+    size_t end = err.find('\n', at);
+    Check(end != std::string::npos, "warning without its line end", err);
+    CheckPrintable(err.substr(at, end - at), err);
+    at = end + 1;
+  }
+  return err.substr(at);
+}
+
+void CheckOutcome(int status, const std::string& all) {
+  const std::string err = WithoutWarnings(all);
   if (status == 0) {
     Check(err.empty(), "a run that worked wrote to standard error", err);
     return;
@@ -158,7 +189,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A wind number not in its list waits for Enter: never on a terminal here.
   if (!std::freopen("/dev/null", "r", stdin)) std::abort();
   // Sanitizer reports keep the real standard error while a run's is caught.
+#ifdef VORK_FUZZ_ASAN
   __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(dup(2))));
+#endif
   std::FILE* caught = std::tmpfile();
   if (!caught) std::abort();
   g_err_fd = fileno(caught);

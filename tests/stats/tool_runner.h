@@ -30,7 +30,11 @@ class TempDir : public testing_support::ScratchDir {
   }
   // vork-stats with the given arguments.
   int Stats(const std::string& args, std::string* err = nullptr) const {
-    return Run("'" + ToolPath() + "' " + args, err);
+    // Built by appending: "literal" + std::string draws a false -Wrestrict
+    // warning from GCC 12.
+    std::string command = "'";
+    command.append(ToolPath()).append("' ").append(args);
+    return Run(command, err);
   }
 };
 

@@ -2,6 +2,7 @@
 // the same year in both input forms, and the inputs it must report or refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -264,6 +265,112 @@ TEST(VorkStats, RefusesInputItCannotUse) {
   }
   EXPECT_EQ(2, dir.Stats("in.csv S.WP1")) << "usage error";
   EXPECT_EQ(1, dir.Stats("--wet-threshold 0 in.csv S.WP1 S.WND"));
+}
+
+// A failure shows the notes behind it and names the likely cause; inputs in
+// other units are named even when they run.
+TEST(VorkStats, FailureShowsItsNotesAndLikelyCause) {
+  std::vector<std::string> day_first = {"date,prcp,tmax,tmin"};
+  for (int d = 1; d <= 28; ++d) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%02d/01/2001,0.0,5.0,1.0", d);
+    day_first.push_back(line);
+  }
+  std::vector<std::string> semicolons = {"date;prcp;tmax;tmin", "2001-01-01;0.0;5.0;1.0"};
+  std::vector<Day> fahrenheit = Year(), inches = Year();
+  for (Day& x : fahrenheit) {
+    x.tmax = x.tmax * 1.8f + 52.0f;  // every maximum above 60
+    x.tmin = x.tmin * 1.8f + 32.0f;
+  }
+  for (Day& x : inches) {
+    if (x.rain > 0.0f) x.rain = 0.05f + 0.01f * x.rain;  // 0.06 to 1.05 inches
+  }
+  TempDir dir;
+  dir.Put("dates.csv", day_first, "\n");
+  dir.Put("semi.csv", semicolons, "\n");
+  dir.Put("hot.csv", Csv(fahrenheit), "\n");
+  dir.Put("inches.csv", Csv(inches), "\n");
+  const struct {
+    const char* input;
+    int status;
+    std::vector<std::string> said;  // in this order
+  } cases[] = {
+      {"dates.csv",
+       1,
+       {"vork-stats: line 2: cannot read \"01/01/2001\" as a date",
+        "vork-stats: line 11: cannot read \"10/01/2001\"", "... and 18 more notes (28 in all)",
+        "no usable daily record in dates.csv (likely cause: dates must be YYYY-MM-DD in "
+        "increasing order)\n"}},
+      {"semi.csv",
+       1,
+       {"line 1: cannot read the record",
+        "no usable daily record in semi.csv (likely cause: no comma in line 1: read as the fixed "
+        "layout (2X,3I4,7F6.0))\n"}},
+      {"hot.csv",
+       1,
+       {"line 6: temp_max 61.0 is out of range", "has too few days",
+        "(likely cause: temperatures look like degrees Fahrenheit ("}},
+      {"inches.csv", 0, {"precipitation looks like inches (days with precipitation average 0."}},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(c.status, dir.Stats(std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
+    size_t at = 0;
+    for (const std::string& s : c.said) {
+      size_t found = err.find(s, at);
+      EXPECT_NE(std::string::npos, found) << c.input << ": " << s << "\n" << err;
+      if (found != std::string::npos) at = found;
+    }
+    if (c.status != 0) {
+      EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 12) << c.input << "\n" << err;
+    }
+  }
+}
+
+// A comma inside a quoted field belongs to the field: the columns after it
+// keep their places.
+TEST(VorkStats, QuotedFieldWithACommaStaysOneField) {
+  std::vector<std::string> plain = Csv(Year());
+  std::vector<std::string> quoted = {"weather,date,precipitation,temp_max,temp_min"};
+  for (size_t i = 1; i < plain.size(); ++i) {
+    const std::string& line = plain[i];
+    quoted.push_back("\"sun, then rain\"," + line.substr(0, line.rfind(',')));
+  }
+  TempDir dir;
+  dir.Put("plain.csv", plain, "\n");
+  dir.Put("quoted.csv", quoted, "\n");
+  ASSERT_EQ(0, dir.Stats("--raw plain.csv A.WP1 A.WND"));
+  std::string err;
+  ASSERT_EQ(0, dir.Stats("--raw quoted.csv B.WP1 B.WND", &err)) << err;
+  auto a = dir.Lines("A.WP1"), b = dir.Lines("B.WP1");
+  ASSERT_EQ(16u, a.size());
+  EXPECT_TRUE(std::equal(a.begin() + 1, a.end(), b.begin() + 1));
+}
+
+TEST(VorkStats, OutputNamesAreChecked) {
+  TempDir dir;
+  dir.Put("in.csv", Csv(Year()), "\n");
+  const std::string input = dir.Text("in.csv");
+  const struct {
+    const char* args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"in.csv in.csv S.WND", 2,
+       "vork-stats: in.csv is the input file: the output needs another name\n"},
+      {"in.csv S.WP1 ./in.csv", 2, "vork-stats: ./in.csv is the input file"},
+      {"in.csv S.WP1 S.WP1", 2, "STATS_FILE and WIND_FILE are both S.WP1"},
+      {"in.csv STATION-2001.WP1 S.WND", 0,
+       "vork-stats: warning: STATION-2001.WP1 has 16 characters: a list entry holds 12 (columns "
+       "7-18)\n"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(c.status, dir.Stats(c.args, &err)) << c.args;
+    EXPECT_NE(std::string::npos, err.find(c.said)) << c.args << "\n" << err;
+    EXPECT_EQ(input, dir.Text("in.csv")) << c.args;
+  }
+  EXPECT_TRUE(dir.Exists("STATION-2001.WP1"));
 }
 
 TEST(VorkStats, WindFileHoldsSpeedsAndDirections) {

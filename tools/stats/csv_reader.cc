@@ -47,10 +47,21 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The comma after the field that starts `line`: a comma inside double
+// quotes belongs to its field ("sun, then rain").
+size_t FieldEnd(std::string_view line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ',' && !quoted) return i;
+  }
+  return std::string_view::npos;
+}
+
 std::vector<std::string_view> SplitFields(std::string_view line) {
   std::vector<std::string_view> fields;
   while (true) {
-    size_t comma = line.find(',');
+    size_t comma = FieldEnd(line);
     fields.push_back(Trim(line.substr(0, comma)));
     if (comma == std::string_view::npos) return fields;
     line.remove_prefix(comma + 1);
@@ -135,6 +146,7 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
     DailyRecord rec;
     rec.line = static_cast<int32_t>(n + 1);
     if (!ParseDate(fields[date_index], &rec)) {
+      ++result->bad_dates;
       result->notes.push_back(where + "cannot read \"" + std::string(fields[date_index]) +
                               "\" as a date YYYY-MM-DD; line skipped");
       continue;
@@ -151,6 +163,10 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
                                 std::string(header[i]) + "; line skipped");
         bad = true;
       } else if (x < kLow[v] || x > kHigh[v]) {
+        // Above any temperature in deg C, within those in deg F.
+        if ((v == kTmax || v == kTmin) && x > kHigh[v] && x < 140.0f) {
+          ++result->hot_temperatures;
+        }
         result->notes.push_back(where + kVarNames[v] + " " + s +
                                 " is out of range; taken as missing");
       } else {

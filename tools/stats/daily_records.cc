@@ -58,6 +58,7 @@ void CheckOrder(ReadResult* result) {
       const int32_t step = DayNumber(r.year, r.month, r.day) -
                            DayNumber(last.year, last.month, last.day);
       if (step <= 0) {
+        ++result->bad_dates;
         result->notes.push_back("line " + std::to_string(r.line) + ": date " + DateText(r) +
                                 " does not follow " + DateText(last) + "; line skipped");
         continue;
@@ -75,6 +76,20 @@ void CheckOrder(ReadResult* result) {
 
 }  // namespace
 
+std::string LikelyCause(const ReadResult& result) {
+  // A few hot outliers are no cause; a tenth of the days is.
+  if (result.hot_temperatures > 0 &&
+      static_cast<size_t>(result.hot_temperatures) * 10 >= result.records.size()) {
+    return "temperatures look like degrees Fahrenheit (" +
+           std::to_string(result.hot_temperatures) + " above 60): vork-stats reads deg C";
+  }
+  if (result.bad_dates > 0) return "dates must be YYYY-MM-DD in increasing order";
+  if (result.fixed_layout && result.records.empty()) {
+    return "no comma in line 1: read as the fixed layout (2X,3I4,7F6.0)";
+  }
+  return "";
+}
+
 bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -87,6 +102,7 @@ bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a spreadsheet's UTF-8 mark
   const std::string_view first = std::string_view(text).substr(0, text.find('\n'));
   const bool csv = first.find(',') != std::string_view::npos;
+  result->fixed_layout = !csv;
   const bool ok = csv ? ReadCsvRecords(text, path, result, err)
                       : ReadObservedRecords(text, path, result, err);
   if (!ok) return false;

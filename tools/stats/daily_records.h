@@ -37,7 +37,15 @@ struct ReadResult {
   std::vector<DailyRecord> records;
   bool column[kVarCount] = {};
   std::vector<std::string> notes;  // one line each, for standard error
+  // What the likely cause of a failure is made of.
+  bool fixed_layout = false;      // line 1 holds no comma
+  int32_t bad_dates = 0;          // lines skipped for their date or its order
+  int32_t hot_temperatures = 0;   // temperatures above any in deg C, as deg F are
 };
+
+// The likely cause of an input that gave too little, from what the readers
+// counted, or "" when nothing points to one.
+std::string LikelyCause(const ReadResult& result);
 
 // Days since 1 January 1970 of a proleptic Gregorian date.
 int32_t DayNumber(int32_t year, int32_t month, int32_t day);

@@ -2,6 +2,7 @@
 // and the monthly wind file of a station.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,56 @@ bool WriteFile(const std::string& path, const std::string& text) {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "vork-stats: %s\n", message.c_str());
   return 1;
+}
+
+// Notes printed before a failure's line: the first ten explain most inputs.
+constexpr size_t kMaxFailureNotes = 10;
+
+// The failure line after the notes gathered so far, with the likely cause.
+int FailWithNotes(const std::vector<std::string>& notes, const ReadResult& input,
+                  const std::string& message) {
+  for (size_t i = 0; i < notes.size() && i < kMaxFailureNotes; ++i) {
+    std::fprintf(stderr, "vork-stats: %s\n", notes[i].c_str());
+  }
+  if (notes.size() > kMaxFailureNotes) {
+    std::fprintf(stderr, "vork-stats: ... and %zu more notes (%zu in all)\n",
+                 notes.size() - kMaxFailureNotes, notes.size());
+  }
+  const std::string cause = LikelyCause(input);
+  return Fail(cause.empty() ? message : message + " (likely cause: " + cause + ")");
+}
+
+// The output files must not be the input or each other: the input would be
+// lost. A name longer than a list entry's 12 characters is worth a warning.
+bool CheckOutputPaths(const std::vector<std::string>& files) {
+  namespace fs = std::filesystem;
+  auto same = [](const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+  };
+  for (size_t k = 1; k <= 2; ++k) {
+    if (same(files[k], files[0])) {
+      std::fprintf(stderr, "vork-stats: %s is the input file: the output needs another name\n",
+                   files[k].c_str());
+      return false;
+    }
+  }
+  if (same(files[1], files[2])) {
+    std::fprintf(stderr, "vork-stats: STATS_FILE and WIND_FILE are both %s: give two names\n",
+                 files[1].c_str());
+    return false;
+  }
+  for (size_t k = 1; k <= 2; ++k) {
+    const std::string name = fs::path(files[k]).filename().string();
+    if (name.size() > 12) {
+      std::fprintf(stderr,
+                   "vork-stats: warning: %s has %zu characters: a list entry holds 12 (columns "
+                   "7-18)\n",
+                   name.c_str(), name.size());
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -125,18 +176,21 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
+  if (!CheckOutputPaths(files)) return 2;
 
   ReadResult input;
   std::string err;
-  if (!ReadDailyFile(files[0], &input, &err)) return Fail(err);
+  if (!ReadDailyFile(files[0], &input, &err)) return FailWithNotes(input.notes, input, err);
   MonthlyStats st;
   std::vector<std::string> notes = input.notes;
-  if (!ComputeMonthlyStats(input, threshold, raw, &st, &notes, &err)) return Fail(err);
+  if (!ComputeMonthlyStats(input, threshold, raw, &st, &notes, &err)) {
+    return FailWithNotes(notes, input, err);
+  }
   std::string stats_text, wind_text;
   // The observed values must fit before anything is made of them.
   if (!FormatStatsFile(st, files[0], &stats_text, &err) ||
       !FormatWindFile(st, files[0], &wind_text, &err)) {
-    return Fail(err + "; nothing written");
+    return FailWithNotes(notes, input, err + "; nothing written");
   }
   const MonthlyStats observed = st;
   Fit fit;
@@ -145,7 +199,9 @@ int main(int argc, char** argv) {
   } else {
     Calibrate(&st, &fit, &notes);
     stats_text.clear();
-    if (!FormatStatsFile(st, files[0], &stats_text, &err)) return Fail(err + "; nothing written");
+    if (!FormatStatsFile(st, files[0], &stats_text, &err)) {
+      return FailWithNotes(notes, input, err + "; nothing written");
+    }
   }
   Simulated sim;
   if (check_years > 0 &&

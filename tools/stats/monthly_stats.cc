@@ -3,7 +3,9 @@
 // large nearly equal terms that single precision would ruin.
 #include "monthly_stats.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace vork::stats {
 namespace {
@@ -43,6 +45,44 @@ struct MonthSums {
 };
 
 std::string MonthName(int32_t m) { return kMonthNames[m - 1]; }
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  return text;
+}
+
+// Units the tool does not read, recognised by values no climate has in the
+// units it does: a month whose mean maximum is above 50 deg C or a tenth of
+// the days above 60 deg C (Fahrenheit), or days of precipitation averaging
+// under 1 mm with none reaching 10 mm (inches).
+void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
+                      std::vector<std::string>* notes) {
+  int32_t hottest = 1;
+  for (int32_t m = 2; m <= 12; ++m) {
+    if (st.tmax_mean(m) > st.tmax_mean(hottest)) hottest = m;
+  }
+  const bool hot_days = input.hot_temperatures > 0 &&
+                        static_cast<size_t>(input.hot_temperatures) * 10 >= input.records.size();
+  if (st.tmax_mean(hottest) > 50.0f || hot_days) {
+    notes->push_back("temperatures look like degrees Fahrenheit (" + MonthName(hottest) +
+                     " mean maximum " + Number(st.tmax_mean(hottest)) +
+                     "): vork-stats reads deg C");
+  }
+  double sum = 0.0, largest = 0.0;
+  int32_t days = 0;
+  for (const DailyRecord& r : input.records) {
+    if (!r.have[kRain] || !(r.value[kRain] > 0.0f)) continue;
+    sum += r.value[kRain];
+    largest = std::max(largest, static_cast<double>(r.value[kRain]));
+    ++days;
+  }
+  if (days >= 10 && sum / days < 1.0 && largest < 10.0) {
+    notes->push_back("precipitation looks like inches (days with precipitation average " +
+                     Number(sum / days) + ", the largest " + Number(largest) +
+                     "): vork-stats reads mm");
+  }
+}
 
 }  // namespace
 
@@ -204,6 +244,7 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
                        ": the humidity row is written as 0 (estimated by the program)");
     }
   }
+  NoteForeignUnits(input, *st, notes);
   st->have_dir = all_dir;
   if (input.column[kWindDir] && !all_dir) {
     st->dir.Fill(0.0f);

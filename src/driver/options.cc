@@ -1,0 +1,76 @@
+// --help, --version and the usage error.
+#include "driver/options.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifndef VORK_VERSION
+#define VORK_VERSION "unknown"
+#endif
+#ifndef VORK_DOC_DIR
+#define VORK_DOC_DIR "share/doc/vork"
+#endif
+
+namespace vork {
+
+namespace {
+
+constexpr const char kUsageLine[] = "usage: vork [--help | --version]\n";
+
+constexpr const char kHelp[] =
+    "Simulates daily weather for the stations of the run list in the current directory.\n"
+    "\n"
+    "Reads (in the current directory):\n"
+    "  VORKRUN.DAT    the run list: NAME SITE WPM1 WIND per line, ended by a line\n"
+    "                 whose site number is 0, e.g. END 0 0 0\n"
+    "  VORKFILE.DAT   the names of the site, WPM1 and wind lists (columns 11-30)\n"
+    "  the lists, and the site, WPM1, wind and observed weather files they name\n"
+    "Writes, for each station NAME of the run list:\n"
+    "  NAME.OUT       the report\n"
+    "  NAME.DLY       the daily weather\n"
+    "  NAME.ERR       the diagnostics\n"
+    "A station that fails leaves NAME.OUT.partial, NAME.DLY.partial and\n"
+    "NAME.ERR.partial and keeps the NAME.OUT, NAME.DLY and NAME.ERR of an\n"
+    "earlier run. Only one vork runs in a directory at a time.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 after the whole run list, 1 after an error (one line on\n"
+    "standard error), 2 for a wrong command line.\n"
+    "The user guide: docs/user-guide.md of the source, installed as\n"
+    "  " VORK_DOC_DIR "/user-guide.md\n";
+
+}  // namespace
+
+int HandleOptions(int argc, const char* const* argv) {
+  if (argc <= 1) return kRun;
+  const char* arg = argv[1];
+  const bool help = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+  const bool version = std::strcmp(arg, "--version") == 0;
+  if (argc == 2 && help) {
+    std::fputs(kUsageLine, stdout);
+    std::fputs(kHelp, stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+  if (argc == 2 && version) {
+    std::fputs("vork " VORK_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+  // Whatever was meant, a run would overwrite the outputs: refuse it.
+  if (help || version) arg = argv[2];
+  std::string shown;
+  for (const char* p = arg; *p != '\0' && shown.size() < 40; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    shown += c < 0x20 || c == 0x7F ? '?' : *p;
+  }
+  std::fprintf(stderr,
+               "%.*s (vork runs on the files of the current directory and takes no other "
+               "argument: \"%s\")\n",
+               static_cast<int>(sizeof kUsageLine - 2), kUsageLine, shown.c_str());
+  return 2;
+}
+
+}  // namespace vork

@@ -1,0 +1,73 @@
+// Output under temporary names, renamed into place on success.
+#include "driver/station_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/errors.h"
+#include "common/parm.h"
+#include "common/units.h"
+
+namespace vork {
+
+namespace {
+
+constexpr const char* kExtensions[3] = {".OUT", ".DLY", ".ERR"};
+constexpr const char kPartial[] = ".partial";
+
+// The open station's files: the final name and whether it is written under
+// its partial name.
+struct StationFile {
+  std::string name;
+  bool partial = false;
+};
+StationFile open_files[3];
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// True when `name` exists and is no regular file (lstat: a link counts as
+// a link, whatever it points to).
+bool ExistsAsSpecial(const std::string& name) {
+  struct stat st;
+  return lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+void OpenStationFiles(std::string_view name) {
+  const std::string base(Trim(name));
+  for (int32_t k = 0; k < 3; ++k) {
+    StationFile& f = open_files[k];
+    f.name = base + kExtensions[k];
+    f.partial = !ExistsAsSpecial(f.name);
+    OpenOutput(KW(k + 1), f.partial ? f.name + kPartial : f.name);
+  }
+}
+
+void CompleteStationFiles() {
+  // Every file closed (and so written) before any is renamed: a write error
+  // leaves all three partial.
+  CloseUnit(KW(1));
+  CloseUnit(KW(2));
+  CloseUnit(KW(3));
+  for (int32_t k = 0; k < 3; ++k) {
+    StationFile& f = open_files[k];
+    if (!f.partial) continue;
+    f.partial = false;
+    const std::string from = f.name + kPartial;
+    if (std::rename(from.c_str(), f.name.c_str()) != 0) {
+      throw RunError("rename failure, unit " + std::to_string(KW(k + 1)) + ", file " + f.name +
+                     " (from " + from + ": " + std::strerror(errno) + ")");
+    }
+  }
+}
+
+}  // namespace vork

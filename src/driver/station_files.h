@@ -1,0 +1,27 @@
+// A station's three output files reach their names only when the station
+// is complete: until then they are written as NAME.OUT.partial,
+// NAME.DLY.partial and NAME.ERR.partial, which a failure leaves behind for
+// reading, while an earlier complete NAME.OUT, .DLY and .ERR stay as they
+// were.
+#ifndef VORK_DRIVER_STATION_FILES_H_
+#define VORK_DRIVER_STATION_FILES_H_
+
+#include <string_view>
+
+namespace vork {
+
+// Opens KW(1), KW(2) and KW(3) for the station `name` (blanks at either end
+// ignored). A name that exists as something else than a regular file (a
+// link to /dev/null, a named pipe) is written directly, as the user set it
+// up. Throws RunError "open failure, ..." as OpenOutput does.
+void OpenStationFiles(std::string_view name);
+
+// Closes the three units and renames their files into place. Throws
+// RunError "write error, ..." when a file could not be written (no file is
+// renamed then), "rename failure, unit N, file NAME.OUT (...)" when a
+// partial file cannot take its name.
+void CompleteStationFiles();
+
+}  // namespace vork
+
+#endif  // VORK_DRIVER_STATION_FILES_H_

@@ -1,0 +1,84 @@
+// Implausible inputs that read without error: one warning line each on
+// standard error, and the run goes on with the same results.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+
+namespace vork {
+namespace {
+
+using driver_testing::RunFixture;
+using driver_testing::RunResult;
+
+// The report without its run date and time, and the other two files.
+std::string Outputs(const RunFixture& f) {
+  std::string all;
+  for (const char* name : {"STN1.OUT", "STN1.DLY", "STN1.ERR"}) {
+    for (std::string line : f.Lines(name)) {
+      size_t at = line.find("VORK1101");
+      if (at == std::string::npos) at = line.find("Y-M-D");
+      if (at != std::string::npos) line.resize(at);
+      all += line + "\n";
+    }
+  }
+  return all;
+}
+
+TEST(Plausibility, WarningsNameFileRowAndMonth) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "END 0 0 0"});
+  RunResult clean = f.Run();
+  ASSERT_EQ(0, clean.status) << clean.err;
+  EXPECT_EQ("", clean.err);
+  const std::string want = Outputs(f);
+
+  // Labels of two rows swapped, and a site list entry far from its site:
+  // warnings only, the same files.
+  std::vector<std::string> wp1 = driver_testing::Wpm1File(0.0);
+  wp1[7].replace(72, std::string::npos, "    SKRF");
+  wp1[8].replace(72, std::string::npos, "    SDRF");
+  f.Put("STN1.WP1", wp1);
+  f.Put("SITES.LST", {driver_testing::ListEntry(1, "SITE1.DAT", "43.50", "-93.")});
+  RunResult r = f.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(
+      "warning: STN1.WP1 line 8 (SDRF): labelled \"SKRF\" (row 9) where SDRF is expected: the rows "
+      "are read in the order TMX TMN SDMX SDMN PRCP SDRF SKRF PW/D PW/W DAYP P5MX RAD RHUM WSPD\n"
+      "warning: STN1.WP1 line 9 (SKRF): labelled \"SDRF\" (row 8) where SKRF is expected: the rows "
+      "are read in the order TMX TMN SDMX SDMN PRCP SDRF SKRF PW/D PW/W DAYP P5MX RAD RHUM WSPD\n",
+      r.err.substr(r.err.find('\n') + 1));
+  EXPECT_EQ(
+      "warning: SITE1.DAT: latitude 45.200 is 1.700 degrees from the 43.500 of entry 1 (line 1 of "
+      "SITES.LST)",
+      r.err.substr(0, r.err.find('\n')));
+  EXPECT_EQ(want, Outputs(f));
+
+  // Within a degree, and free text as a label: nothing to say.
+  wp1 = driver_testing::Wpm1File(0.0);
+  wp1[7].replace(72, std::string::npos, "  sd wet");
+  f.Put("STN1.WP1", wp1);
+  f.Put("SITES.LST", {driver_testing::ListEntry(1, "SITE1.DAT", "44.50", "-93.")});
+  r = f.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+
+  // A probability above 1 and below 0, negative wet days.
+  wp1 = driver_testing::Wpm1File(0.0);
+  wp1[9].replace(12, 6, "  1.20");
+  wp1[10].replace(0, 6, " -0.10");
+  wp1[11].replace(24, 6, " -2.00");
+  f.Put("STN1.WP1", wp1);
+  r = f.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(
+      "warning: STN1.WP1 line 10 (PW/D), month 3: probability 1.200 above 1.000\n"
+      "warning: STN1.WP1 line 11 (PW/W), month 1: probability -0.100 below 0.000\n"
+      "warning: STN1.WP1 line 12 (DAYP), month 5: wet days -2.000 below 0.000\n",
+      r.err);
+}
+
+}  // namespace
+}  // namespace vork

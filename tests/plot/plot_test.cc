@@ -1,0 +1,211 @@
+// vork-plot through its command line on the bundled example's report and
+// daily file: every figure is drawn, is a real picture, and draws the
+// report's own numbers; bad input is named and leaves no picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../export/export_runner.h"
+
+namespace vork::plot_testing {
+namespace {
+
+using export_testing::DlyFields;
+using export_testing::ExportDir;
+using testing_support::ExampleRunDir;
+using testing_support::SplitLines;
+
+std::string PlotPath() { return std::string(VORK_SOURCE_DIR) + "/tools/plot/vork-plot"; }
+std::string ObservedCsv() {
+  return std::string(VORK_SOURCE_DIR) + "/examples/data/seattle-weather-2012-2015.csv";
+}
+
+std::vector<double> Numbers(const std::string& s) {
+  std::vector<double> out;
+  std::istringstream in(s);
+  for (std::string w; in >> w;) out.push_back(std::stod(w));
+  return out;
+}
+
+// Rows of the report's monthly table whose heading follows the line that
+// starts with `title`: label -> twelve monthly values.
+std::map<std::string, std::vector<double>> ReportTable(const std::vector<std::string>& lines,
+                                                       const std::string& title) {
+  std::map<std::string, std::vector<double>> rows;
+  size_t i = 0;
+  while (i < lines.size() && lines[i].find(title) == std::string::npos) ++i;
+  while (i < lines.size() && (lines[i].size() < 13 || lines[i].substr(10, 3) != "JAN")) ++i;
+  for (++i; i < lines.size() && lines[i].size() >= 128; ++i) {
+    std::string label = lines[i].substr(1, 4);
+    label.erase(0, label.find_first_not_of(' '));
+    std::vector<double> v;
+    for (int k = 0; k < 12; ++k) v.push_back(std::stod(lines[i].substr(5 + 9 * k, 9)));
+    rows[label] = v;
+  }
+  return rows;
+}
+
+// figure + "/" + label -> values, from --list-series.
+std::map<std::string, std::vector<double>> Series(const std::string& listing) {
+  std::map<std::string, std::vector<double>> out;
+  for (const std::string& line : SplitLines(listing)) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string c; std::getline(in, c, '\t');) cells.push_back(c);
+    if (cells.size() == 4) out[cells[0] + "/" + cells[2]] = Numbers(cells[3]);
+  }
+  return out;
+}
+
+TEST(VorkPlot, EveryFigureOfTheExampleDrawsTheReportsValues) {
+  ExportDir dir;
+  for (const char* f : {"SEATTLE.OUT", "SEATTLE.DLY"}) dir.CopyExample(f);
+  std::filesystem::create_directory(dir.File("img"));
+  std::string err;
+  ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' SEATTLE.OUT --observed '" + ObservedCsv() +
+                           "' --dly SEATTLE.DLY -o img --list-series",
+                       &err))
+      << err;
+  const auto series = Series(dir.Text("stdout.txt"));
+
+  // Pictures: all there, of a real size, not blank.
+  dir.PutText("look.py", R"PY(
+import sys, numpy, matplotlib.image as im
+for path in sys.argv[1:]:
+    a = im.imread(path)[..., :3]
+    ink = float((a.min(axis=2) < 0.8).mean())
+    colours = len(numpy.unique((a * 255).astype(int).reshape(-1, 3), axis=0))
+    print(path, a.shape[1], a.shape[0], '%.4f' % ink, colours)
+)PY");
+  const char* figures[] = {"img/SEATTLE-monthly.png", "img/SEATTLE-wet-days-qq.png",
+                           "img/SEATTLE-daily-2001.png", "img/SEATTLE-wind-rose.png"};
+  std::string paths;
+  for (const char* f : figures) paths += std::string(" ") + f;
+  ASSERT_EQ(0, dir.Run("/usr/bin/python3 look.py" + paths, &err)) << err;
+  const std::vector<std::string> looks = SplitLines(dir.Text("stdout.txt"));
+  ASSERT_EQ(4u, looks.size());
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_GT(std::filesystem::file_size(dir.File(figures[i])), 20000u) << figures[i];
+    std::istringstream in(looks[i]);
+    std::string path;
+    int width = 0, height = 0, colours = 0;
+    double ink = 0;
+    in >> path >> width >> height >> ink >> colours;
+    EXPECT_GE(width, 500) << looks[i];
+    EXPECT_GE(height, 500) << looks[i];
+    EXPECT_GT(ink, 0.02) << "nearly blank: " << looks[i];
+    EXPECT_GT(colours, 20) << looks[i];
+  }
+
+  // Monthly figure: the input table and the summary table as the report has them.
+  const std::vector<std::string> report = dir.Lines("SEATTLE.OUT");
+  auto input = ReportTable(report, "-----AVE MO VALUES");
+  auto summary = ReportTable(report, "SUMMARY TABLE");
+  ASSERT_EQ(12u, input["TMX"].size());
+  ASSERT_EQ(12u, summary["TMX"].size());
+  const std::pair<const char*, const char*> rows[] = {
+      {"Tmax", "TMX"}, {"Tmin", "TMN"},          {"SD Tmax", "SDMX"}, {"SD Tmin", "SDMN"},
+      {"precipitation", "PRCP"}, {"wet days", "DAYP"}, {"radiation", "RAD"}, {"wind", "WSPD"}};
+  for (const auto& [label, row] : rows) {
+    EXPECT_EQ(input[row], series.at(std::string("monthly/") + label + " input")) << label;
+    EXPECT_EQ(summary[row], series.at(std::string("monthly/") + label + " simulated")) << label;
+  }
+  EXPECT_EQ(input["TDP"], series.at("monthly/humidity input"));
+
+  // Observed: monthly means of the daily records.
+  double sum[12] = {}, n[12] = {};
+  const std::vector<std::string> csv = SplitLines(testing_support::ReadFile(ObservedCsv()));
+  for (size_t i = 1; i < csv.size(); ++i) {
+    const int m = std::stoi(csv[i].substr(5, 2));
+    std::istringstream in(csv[i]);
+    std::string date, prcp, tmax;
+    std::getline(in, date, ',');
+    std::getline(in, prcp, ',');
+    std::getline(in, tmax, ',');
+    sum[m - 1] += std::stod(tmax);
+    n[m - 1] += 1;
+  }
+  const std::vector<double> observed = series.at("monthly/Tmax observed");
+  ASSERT_EQ(12u, observed.size());
+  for (int m = 0; m < 12; ++m) EXPECT_NEAR(sum[m] / n[m], observed[m], 1e-9) << m + 1;
+
+  // Daily traces of 2001 and the wind rose: the daily file's values.
+  const std::vector<std::string> dly = dir.Lines("SEATTLE.DLY");
+  std::vector<double> tmax, prcp;
+  for (size_t i = 0; i < 365; ++i) {
+    tmax.push_back(std::stod(DlyFields(dly[i])[1]));
+    prcp.push_back(std::stod(DlyFields(dly[i])[3]));
+  }
+  EXPECT_EQ(tmax, series.at("daily-2001/Tmax"));
+  EXPECT_EQ(prcp, series.at("daily-2001/precipitation"));
+  const std::vector<double> rose = series.at("wind-rose/days the wind came from the sector (%)");
+  ASSERT_EQ(16u, rose.size());
+  double total = 0;
+  for (double f : rose) total += f;
+  EXPECT_NEAR(100.0, total, 1e-9);
+  const std::vector<double> qq = series.at("wet-days-qq/wet-day amount quantiles");
+  EXPECT_TRUE(std::is_sorted(qq.begin(), qq.end()));
+  EXPECT_GE(qq.front(), 1.0) << "wet days only";
+}
+
+TEST(VorkPlot, SvgIsTheSameForTheSameInput) {
+  ExportDir dir;
+  dir.CopyExample("DRYPLAIN.OUT");
+  std::string err;
+  ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' DRYPLAIN.OUT --format svg && mv DRYPLAIN-monthly.svg a.svg && '" +
+                           PlotPath() + "' DRYPLAIN.OUT --format svg",
+                       &err))
+      << err;
+  const std::string svg = dir.Text("DRYPLAIN-monthly.svg");
+  EXPECT_NE(std::string::npos, svg.find("<svg"));
+  EXPECT_GT(svg.size(), 50000u);
+  EXPECT_EQ(dir.Text("a.svg"), svg);
+  EXPECT_EQ((std::vector<std::string>{"DRYPLAIN-monthly.svg", "DRYPLAIN.OUT", "a.svg"}), dir.Names());
+}
+
+TEST(VorkPlot, BadInputIsNamedAndDrawsNothing) {
+  const std::vector<std::string> dly = SplitLines(testing_support::ReadFile(ExampleRunDir() + "/SEATTLE.DLY"));
+  std::vector<std::string> bad(dly.begin(), dly.end());
+  bad[49].replace(22, 5, " 1x.5");
+  struct Case {
+    const char* what;
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"not a report", "SEATTLE.DLY", "vork-plot: SEATTLE.DLY: not a vork report"},
+      {"letters in the daily file", "SEATTLE.OUT --dly BAD.DLY",
+       "vork-plot: BAD.DLY: line 50: tmax \"1x.5\" is not a number"},
+      {"a truncated daily record", "SEATTLE.OUT --dly CUT.DLY",
+       "vork-plot: CUT.DLY: line 3: a record of 30 columns"},
+      {"observed without temperatures", "SEATTLE.OUT --observed NOTEMP.csv --dly SEATTLE.DLY",
+       "vork-plot: NOTEMP.csv: line 1: no tmax column"},
+      {"a missing report", "NONE.OUT", "vork-plot: NONE.OUT: cannot be read"},
+  };
+  for (const Case& c : cases) {
+    ExportDir dir;
+    for (const char* f : {"SEATTLE.OUT", "SEATTLE.DLY"}) dir.CopyExample(f);
+    dir.Put("BAD.DLY", bad);
+    dir.Put("CUT.DLY", {dly[0], dly[1], dly[2].substr(0, 30)});
+    dir.PutText("NOTEMP.csv", "date,precipitation\n2012-01-01,0.0\n");
+    std::filesystem::create_directory(dir.File("img"));
+    std::string err;
+    EXPECT_EQ(1, dir.Run("'" + PlotPath() + "' -o img " + c.args, &err)) << c.what;
+    EXPECT_EQ(std::string(c.message), err.substr(0, std::string(c.message).size())) << c.what << "\n" << err;
+    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("img"))) << c.what;
+  }
+  ExportDir dir;
+  EXPECT_EQ(2, dir.Run("'" + PlotPath() + "' --format gif X.OUT"));
+  ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' --help"));
+  EXPECT_NE(std::string::npos, dir.Text("stdout.txt").find("--observed"));
+}
+
+}  // namespace
+}  // namespace vork::plot_testing
