@@ -22,40 +22,12 @@
 #include "stats/calibration.h"
 #include "stats/daily_records.h"
 #include "stats/monthly_stats.h"
+#include "exact_statistics.h"
 #include "synthetic_record.h"
 
 namespace {
 
 using namespace vork::stats;
-
-// Every month alike, as a record of `years` years would give them exactly.
-MonthlyStats Exact(double mean, double cv, double skew, double f, double years) {
-  MonthlyStats st;
-  st.threshold = 1.0f;
-  st.days = static_cast<int32_t>(years * 365.25);
-  const double rho = 0.3, pww = f + rho * (1.0 - f), pwd = f * (1.0 - pww) / (1.0 - f);
-  const double sd = cv * mean;
-  for (int32_t m = 1; m <= 12; ++m) {
-    const double L = CycleMonthLength(m);
-    st.length(m) = static_cast<float>(L);
-    st.tmax_mean(m) = 20.0f;
-    st.tmin_mean(m) = 10.0f;
-    st.tmax_sd(m) = 3.0f;
-    st.tmin_sd(m) = 3.0f;
-    st.wet_days(m) = static_cast<float>(f * L);
-    st.rain(m) = static_cast<float>(f * L * mean);
-    st.rain_mean(m) = static_cast<float>(mean);
-    st.rain_sd(m) = static_cast<float>(sd);
-    st.rain_skew(m) = static_cast<float>(skew);
-    st.p_wet_dry(m) = static_cast<float>(pwd);
-    st.p_wet_wet(m) = static_cast<float>(pww);
-    const double n = f * L * years;
-    st.amounts[m] = {n, n * mean, n * (sd * sd + mean * mean),
-                     n * (skew * sd * sd * sd + 3.0 * mean * sd * sd + mean * mean * mean)};
-    st.after_wet(m) = static_cast<float>(n);
-  }
-  return st;
-}
 
 double WorstMonth(const Fit& fit) {
   double worst = 0;
@@ -75,7 +47,7 @@ void Grid() {
     for (double mean : {3.0, 6.0, 12.0, 25.0}) {
       for (double cv : {0.6, 0.9, 1.2, 1.5, 1.9, 2.5}) {
         for (double k : {1.5, 2.0, 3.0}) {
-          MonthlyStats st = Exact(mean, cv, k * cv, f, 30.0);
+          MonthlyStats st = vork::stats_testing::ExactStatistics(mean, cv, k * cv, f, 30.0);
           Fit fit;
           std::vector<std::string> notes;
           Calibrate(&st, &fit, &notes);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "exact_statistics.h"
+#include "stats/calibration.h"
 #include "synthetic_record.h"
 #include "tool_runner.h"
 
@@ -88,7 +90,7 @@ TEST(RainModel, AgreesWithTheProgramOverTwoThousandYears) {
         dir.Lines("r.csv"),
         {"model_wet_days", "sim_wet_days", "model_prcp_mm", "sim_prcp_mm", "model_amount_sd_mm",
          "model_p_wet_wet", "sim_p_wet_wet", "model_tmax_C", "sim_tmax_C", "model_tmin_C",
-         "sim_tmin_C"});
+         "sim_tmin_C", "obs_tmax_C", "obs_tmin_C"});
     ASSERT_EQ(12u, rows.size()) << in.name;
     for (int m = 1; m <= 12; ++m) {
       const std::vector<double>& r = rows[m - 1];
@@ -104,6 +106,42 @@ TEST(RainModel, AgreesWithTheProgramOverTwoThousandYears) {
       EXPECT_NEAR(r[6], r[5], 3 * se_pww + 0.01) << in.name << ", month " << m << ", P(W|W)";
       EXPECT_NEAR(r[8], r[7], kDegrees) << in.name << ", month " << m << ", Tmax";
       EXPECT_NEAR(r[10], r[9], kDegrees) << in.name << ", month " << m << ", Tmin";
+      // The written means, in their two decimals, give the observed ones.
+      EXPECT_NEAR(r[7], r[11], 0.02) << in.name << ", month " << m << ", Tmax of the model";
+      EXPECT_NEAR(r[9], r[12], 0.02) << in.name << ", month " << m << ", Tmin of the model";
+    }
+  }
+}
+
+// Exact statistics, so that only the fit is judged: corners of the grid the
+// benchmark runs in full (vork-stats-bench --grid), the worst month of each
+// within 8 % (15 % at a wet fraction of 0.1), and the written rows inside
+// their bounds.
+TEST(RainFit, ReachesExactStatisticsAcrossClimates) {
+  const struct {
+    double mean, cv, skew, f;
+  } cases[] = {{3, 2.5, 7.5, 0.1}, {6, 1.2, 1.8, 0.1},  {25, 0.6, 0.9, 0.6},
+               {12, 1.9, 3.8, 0.3}, {3, 0.6, 1.8, 0.6}, {25, 2.5, 3.75, 0.3}};
+  for (const auto& c : cases) {
+    stats::MonthlyStats st = ExactStatistics(c.mean, c.cv, c.skew, c.f, 30.0);
+    stats::Fit fit;
+    std::vector<std::string> notes;
+    stats::Calibrate(&st, &fit, &notes);
+    const std::string name = "mean " + std::to_string(c.mean) + ", cv " + std::to_string(c.cv) +
+                             ", skew " + std::to_string(c.skew) + ", wet " + std::to_string(c.f);
+    for (int m = 1; m <= 12; ++m) {
+      const double limit = c.f < 0.2 ? 0.15 : 0.08;
+      EXPECT_LE(std::fabs(stats::Miss(fit.model.rain.wet_days(m), fit.target.wet(m),
+                                      fit.wet_scale(m))),
+                limit)
+          << name << ", month " << m << ", wet days";
+      EXPECT_LE(std::fabs(stats::Miss(fit.model.rain.rain(m), fit.target.rain(m),
+                                      fit.rain_scale(m))),
+                limit)
+          << name << ", month " << m << ", precipitation";
+      EXPECT_LT(st.p_wet_dry(m), 0.99f) << name << ", month " << m;
+      EXPECT_LT(st.p_wet_wet(m), 0.995f) << name << ", month " << m;
+      EXPECT_GT(st.p_wet_wet(m), st.p_wet_dry(m)) << name << ", month " << m;
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/layout.h"
+#include "simulation/daily_output.h"
 
 namespace vork::stats {
 namespace {
@@ -108,8 +109,8 @@ std::string FindProgram(const char* self) {
 }
 
 bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
-  static const Layout kDaily(R"L((2X,3I4,1X,4F6.2))L");
-  static const Layout kHeader(R"L((2X,3I4,3F6.2,F6.0))L");
+  static const Layout kDaily(kDailyRecordLayout);
+  static const Layout kHeader(kHeaderRecordLayout);
   double wet[13] = {}, rain[13] = {}, s2[13] = {}, s3[13] = {}, tx[13] = {}, tn[13] = {};
   double days[13] = {}, after_wet[13] = {}, ww[13] = {};
   int32_t first_year = 0, last_year = 0;
@@ -119,13 +120,18 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
   for (std::string line; std::getline(lines, line);) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    int32_t year = 0, month = 0, day = 0;
-    float rad = 0, tmax = 0, tmin = 0, prcp = 0;
+    int32_t year = 0, month = 0, day = 0, ry = 0, rm = 0, rd = 0;
+    float v[9] = {}, lat = 0, lon = 0, elev = 0;
+    char name[20];
     LineSource src(line);
     ReadError re;
-    const Layout& layout = line.size() > 69 ? kHeader : kDaily;
-    if (!layout.Read(&src, {year, month, day, rad, tmax, tmin, prcp}, &re) || month < 1 ||
-        month > 12) {
+    const bool ok = line.size() > 69
+                        ? kHeader.Read(&src, {year, month, day, In(v, 9), In(name, 20), lat, lon,
+                                              elev, ry, rm, rd},
+                                       &re)
+                        : kDaily.Read(&src, {year, month, day, In(v, 9)}, &re);
+    const float tmax = v[1], tmin = v[2], prcp = v[3];
+    if (!ok || month < 1 || month > 12) {
       *err = "daily file line " + std::to_string(n) + " cannot be read";
       return false;
     }
