@@ -30,8 +30,13 @@ constexpr double kMinWetDry = 0.001, kMaxWetDry = 0.997, kMaxWetWet = 0.999;
 constexpr double kMinGap = 0.002;
 constexpr double kMaxRain = 999.0;
 // Persistence counts a miss of 0.01 in P(W|W) as much as a miss of 1 % in
-// wet days or precipitation, and weighs a month by the wet days it saw.
+// wet days or precipitation, and weighs a month by the wet days it saw,
+// from a half for none.
 constexpr double kPersistenceWeight = 1.0, kPersistenceDays = 10.0;
+// Scales of the misses never fall below these, so that a record of almost
+// no rain is not judged by hundredths of a day: the program itself makes
+// a few hundredths of a wet day in a month whose PW/D is at its least.
+constexpr double kLeastWetScale = 0.3, kLeastRainScale = 1.0;
 // A month is named when the program is expected to miss it by more.
 constexpr double kReported = 0.05;
 // Pooling: a month's own days count fully, its neighbours' by
@@ -132,8 +137,10 @@ void MakeTargets(const MonthlyStats& st, Fit* fit) {
     t.p_wet_wet(m) = static_cast<float>(f + rho * (1.0 - f));
   }
   for (int32_t m = 1; m <= 12; ++m) {
-    fit->wet_scale(m) = static_cast<float>(std::max(t.wet(m) * 1.0, 0.2 * wet_sum / 12.0));
-    fit->rain_scale(m) = static_cast<float>(std::max(t.rain(m) * 1.0, 0.2 * rain_sum / 12.0));
+    fit->wet_scale(m) = static_cast<float>(
+        std::max({t.wet(m) * 1.0, 0.2 * wet_sum / 12.0, kLeastWetScale}));
+    fit->rain_scale(m) = static_cast<float>(
+        std::max({t.rain(m) * 1.0, 0.2 * rain_sum / 12.0, kLeastRainScale}));
   }
 
   // Shapes: the month's amounts with its neighbours', which count the less
@@ -202,7 +209,9 @@ class RainFit {
     for (int32_t m = 1; m <= 12; ++m) {
       shape_[m] = FitShape(t_.kept_mean(m), t_.cv(m), t_.skew(m));
       const double n = st.after_wet(m);
-      pww_weight_[m] = kPersistenceWeight * n / (n + kPersistenceDays);
+      // Half weight at least: a month that saw no wet spell still must not
+      // get persistence the record never showed.
+      pww_weight_[m] = kPersistenceWeight * (n + 0.5 * kPersistenceDays) / (n + kPersistenceDays);
     }
     RainRows any;
     any.sd.Fill(1.0f);

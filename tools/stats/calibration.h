@@ -35,8 +35,8 @@ struct Fit {
   Targets target;
   Expected model;
   // Misses are taken relative to the larger of the observed value and a
-  // fifth of the mean month, so that a nearly dry month is not judged by
-  // tenths of a millimetre.
+  // fifth of the mean month (at least 0.3 days and 1 mm), so that a nearly
+  // dry month is not judged by tenths of a millimetre.
   Month12 wet_scale, rain_scale;
   float years = 0;  // length of the record
 };
