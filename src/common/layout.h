@@ -130,11 +130,12 @@ class Layout {
   std::string_view text() const { return text_; }
 
  private:
-  // A layout made only of numeric fields and blanks, such as the daily
-  // record, compiles into one specialised writer per field at a fixed
-  // column: a value list that fills it exactly needs no interpretation.
+  // A layout made only of fixed-width fields (numbers, Aw texts) and
+  // blanks, such as the daily record or a report table row, compiles into
+  // one specialised writer per field at a fixed column: a value list that
+  // fills it exactly needs no interpretation.
   struct FixedField {
-    enum Writer : uint8_t { kInt4, kInt, kReal62, kReal } writer;
+    enum Writer : uint8_t { kInt4, kInt, kReal62, kReal, kText } writer;
     int32_t column;  // zero-based
     int32_t width;
     int32_t decimals;

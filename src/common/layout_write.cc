@@ -258,8 +258,11 @@ void Layout::CompileFixed() {
         fields.push_back({it.width == 6 && it.decimals == 2 ? FixedField::kReal62 : FixedField::kReal,
                           column, it.width, it.decimals});
         break;
+      case LayoutItem::kText:
+        fields.push_back({FixedField::kText, column, it.width, 0});
+        break;
       default:
-        return;  // texts, literals, tabs, record ends: interpreted
+        return;  // texts as long as their value, literals, tabs, record ends: interpreted
     }
     column += it.width;
   }
@@ -273,47 +276,63 @@ bool Layout::WriteFixed(std::initializer_list<Out> values, std::string* out) con
   const size_t at = out->size();
   out->resize(at + fixed_length_ + 2, ' ');
   char* const rec = out->data() + at;
+  // Element k of v into field f; false on a value of the wrong kind.
+  auto put = [rec](const FixedField& f, const Out& v, int32_t k) {
+    char* const field = rec + f.column;
+    switch (f.writer) {
+      case FixedField::kInt4:
+        if (v.kind() != Out::kInt) return false;
+        PutInt(v.Int(k), 4, field);
+        return true;
+      case FixedField::kInt:
+        if (v.kind() != Out::kInt) return false;
+        PutIntAny(v.Int(k), f.width, field);
+        return true;
+      case FixedField::kReal62:
+        if (v.kind() != Out::kReal) return false;
+        PutReal62(v.Real(k), field);
+        return true;
+      case FixedField::kReal:
+        if (v.kind() != Out::kReal) return false;
+        PutRealAny(v.Real(k), f.width, f.decimals, field);
+        return true;
+      case FixedField::kText:
+        if (v.kind() != Out::kText) return false;
+        PutText(v.Str(), f.width, field);
+        return true;
+    }
+    return false;
+  };
   const Out* v = values.begin();
   const Out* const vend = values.end();
-  int32_t k = 0;  // element of *v
-  for (const FixedField& f : fixed_) {
+  bool singles = values.size() == fixed_.size();
+  for (const Out& value : values) singles = singles && value.count() == 1;
+  if (singles) {
+    // One value a field, as the daily record is written.
+    for (const FixedField& f : fixed_) {
+      if (!put(f, *v++, 0)) goto interpret;
+    }
+  } else {
+    int32_t k = 0;  // element of *v
+    for (const FixedField& f : fixed_) {
+      while (v != vend && k >= v->count()) {
+        ++v;
+        k = 0;
+      }
+      if (v == vend || !put(f, *v, k)) goto interpret;  // fewer values, or a wrong kind
+      ++k;
+    }
     while (v != vend && k >= v->count()) {
       ++v;
       k = 0;
     }
-    if (v == vend) goto interpret;  // fewer values than fields
-    switch (f.writer) {
-      case FixedField::kInt4:
-        if (v->kind() != Out::kInt) goto interpret;
-        PutInt(v->Int(k), 4, rec + f.column);
-        break;
-      case FixedField::kInt:
-        if (v->kind() != Out::kInt) goto interpret;
-        PutIntAny(v->Int(k), f.width, rec + f.column);
-        break;
-      case FixedField::kReal62:
-        if (v->kind() != Out::kReal) goto interpret;
-        PutReal62(v->Real(k), rec + f.column);
-        break;
-      case FixedField::kReal:
-        if (v->kind() != Out::kReal) goto interpret;
-        PutRealAny(v->Real(k), f.width, f.decimals, rec + f.column);
-        break;
-    }
-    ++k;
+    if (v != vend) goto interpret;  // more values: further records
   }
-  while (v != vend && k >= v->count()) {
-    ++v;
-    k = 0;
-  }
-  if (v == vend) {
-    rec[fixed_length_] = '\r';
-    rec[fixed_length_ + 1] = '\n';
-    return true;
-  }
+  rec[fixed_length_] = '\r';
+  rec[fixed_length_ + 1] = '\n';
+  return true;
 interpret:
-  // Fewer or more values, or a kind mismatch: the interpreter writes the
-  // records and says what is wrong.
+  // The interpreter writes these records and says what is wrong.
   out->resize(at);
   return false;
 }

@@ -228,6 +228,15 @@ TEST(LayoutWrite, CompiledRecordsMatchTheInterpreter) {
     ASSERT_TRUE(interpreted.Write({year, month, 1, Out(day, static_cast<int32_t>(k % 9))}, &b));
     ASSERT_EQ(b, a) << k;
   }
+  // Texts shorter, as long as and longer than their field, and a report row.
+  const Layout row("(1X,A4,2F9.2,2X,A4)");
+  const Layout row_interpreted("(1X,A4,2F9.2,2X,A4,A)");
+  for (const char* text : {"", "AB", "ABCD", "ABCDEFG"}) {
+    std::string a, b;
+    ASSERT_TRUE(row.Write({text, 1.25f, -3.5e7f, text}, &a));
+    ASSERT_TRUE(row_interpreted.Write({text, 1.25f, -3.5e7f, text}, &b));
+    EXPECT_EQ(b, a) << text;
+  }
 }
 
 TEST(LayoutWrite, AppendsToWhatIsThere) {
