@@ -305,21 +305,28 @@ bool Layout::WriteFixed(std::initializer_list<Out> values, std::string* out) con
   };
   const Out* v = values.begin();
   const Out* const vend = values.end();
-  bool singles = values.size() == fixed_.size();
-  for (const Out& value : values) singles = singles && value.count() == 1;
-  if (singles) {
+  const FixedField* f = fixed_.data();
+  const FixedField* const fend = f + fixed_.size();
+  if (values.size() == fixed_.size()) {
     // One value a field, as the daily record is written.
-    for (const FixedField& f : fixed_) {
-      if (!put(f, *v++, 0)) goto interpret;
+    for (; f != fend && v->count() == 1; ++f, ++v) {
+      if (!put(*f, *v, 0)) goto interpret;
     }
-  } else {
+    if (f != fend) {
+      // An array among the values: blanks again, and element by element.
+      std::memset(rec, ' ', fixed_length_);
+      f = fixed_.data();
+      v = values.begin();
+    }
+  }
+  if (f != fend) {
     int32_t k = 0;  // element of *v
-    for (const FixedField& f : fixed_) {
+    for (const FixedField& field : fixed_) {
       while (v != vend && k >= v->count()) {
         ++v;
         k = 0;
       }
-      if (v == vend || !put(f, *v, k)) goto interpret;  // fewer values, or a wrong kind
+      if (v == vend || !put(field, *v, k)) goto interpret;  // fewer values, or a wrong kind
       ++k;
     }
     while (v != vend && k >= v->count()) {
