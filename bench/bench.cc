@@ -2,9 +2,12 @@
 //
 //   vork-bench [--stations N] [--years Y] [--repeat R] [--program PATH]
 //              [--records N] [--keep]
+//   vork-bench --check-fields
 //
 // --stations 0 skips the whole-program part, --records 0 the layout part;
 // --keep leaves the working directory in place (for a profiler).
+// --check-fields only compares the daily record's compiled field writers
+// with the layout interpreter on every float and every int32.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "field_check.h"
 #include "layout_timing.h"
 #include "program_run.h"
 #include "workdir.h"
@@ -31,11 +35,13 @@ struct Options {
   int32_t records = 1000000;
   std::string program;
   bool keep = false;
+  bool check_fields = false;
 };
 
 const char kUsage[] =
     "usage: vork-bench [--stations N] [--years Y] [--repeat R] [--program PATH]\n"
-    "                  [--records N] [--keep]\n";
+    "                  [--records N] [--keep]\n"
+    "       vork-bench --check-fields\n";
 
 int32_t ParseCount(const char* flag, const char* text, int32_t lo, int32_t hi) {
   char* end = nullptr;
@@ -53,6 +59,10 @@ Options ParseOptions(int argc, char** argv) {
     const std::string flag = argv[a];
     if (flag == "--keep") {
       o.keep = true;
+      continue;
+    }
+    if (flag == "--check-fields") {
+      o.check_fields = true;
       continue;
     }
     if (flag == "--help" || flag == "-h") {
@@ -165,6 +175,14 @@ int main(int argc, char** argv) {
   using namespace vork::bench;
   try {
     const Options o = ParseOptions(argc, argv);
+    if (o.check_fields) {
+      const vork::bench::FieldCheck c = CheckDailyFields(4);
+      std::printf("F6.2: %llu floats, I4: %llu integers compared; %llu mismatches%s%s\n",
+                  static_cast<unsigned long long>(c.reals), static_cast<unsigned long long>(c.ints),
+                  static_cast<unsigned long long>(c.mismatches), c.first.empty() ? "" : ", first: ",
+                  c.first.c_str());
+      return c.mismatches == 0 ? 0 : 1;
+    }
     WarnAboutBuild();
     if (o.records > 0) RunLayoutPart(o);
     if (o.stations > 0) RunProgramPart(o);

@@ -207,6 +207,7 @@ Layout::Layout(std::string_view text) : text_(text), items_(new std::vector<Layo
                    : it.type == LayoutItem::kTextAll ? 0
                                                      : static_cast<size_t>(it.width);
   }
+  CompileFixed();
 }
 
 Layout::~Layout() { delete items_; }

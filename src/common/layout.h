@@ -130,11 +130,27 @@ class Layout {
   std::string_view text() const { return text_; }
 
  private:
+  // A layout made only of fixed-width fields (numbers, Aw texts) and
+  // blanks, such as the daily record or a report table row, compiles into
+  // one specialised writer per field at a fixed column: a value list that
+  // fills it exactly needs no interpretation.
+  struct FixedField {
+    enum Writer : uint8_t { kInt4, kInt, kReal62, kReal, kText } writer;
+    int32_t column;  // zero-based
+    int32_t width;
+    int32_t decimals;
+  };
+  void CompileFixed();
+  // False (nothing appended) unless the values match the fields one for one.
+  bool WriteFixed(std::initializer_list<Out> values, std::string* out) const;
+
   std::string text_;
   std::vector<LayoutItem>* items_;  // owned; flat list, repeats expanded
   int32_t reversion_ = 0;            // item index where a long list resumes
   bool reversion_has_data_ = false;  // a data item lies at or after reversion_
   size_t pass_bound_ = 2;            // most characters one pass can write
+  std::vector<FixedField> fixed_;    // empty unless the layout compiles
+  size_t fixed_length_ = 0;          // of the record, CR LF not counted
 };
 
 // Free-form (list-directed) read of the variables of the list.

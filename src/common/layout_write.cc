@@ -162,6 +162,35 @@ void PutRealWide(double a, bool negative, int32_t w, int32_t d, char* f) {
 [[gnu::noinline]] void PutIntAny(int32_t v, int32_t w, char* f) { PutInt(v, w, f); }
 [[gnu::noinline]] void PutRealAny(float v, int32_t w, int32_t d, char* f) { PutReal(v, w, d, f); }
 
+// PutReal(v, 6, 2, f) with every column known: nine of the daily record's
+// twelve fields. Checked against it on every float.
+[[gnu::always_inline]] inline void PutReal62(float v, char* f) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const double x = std::fabs(static_cast<double>(v)) * 100.0;
+  // Not finite, or far too large: stars, by the general routine.
+  if ((bits & kFloatExponent) == kFloatExponent || !(x < 1e6)) return PutRealAny(v, 6, 2, f);
+  const bool negative = (bits >> 31) != 0;
+  const double r = x + kTwo52;  // x rounded half to even, as in PutReal
+  uint64_t bits64;
+  std::memcpy(&bits64, &r, sizeof bits64);
+  const uint32_t n = static_cast<uint32_t>(bits64 & kMantissa);
+  if (n >= (negative ? 10000u : 100000u)) return Stars(f, 6);
+  const uint32_t q = n / 100;  // the digits before the point
+  std::memcpy(f + 4, kPairs + 2 * (n - 100 * q), 2);
+  f[3] = '.';
+  if (q >= 100) {  // positive: no room for a sign
+    f[0] = static_cast<char>('0' + q / 100);
+    std::memcpy(f + 1, kPairs + 2 * (q % 100), 2);
+  } else if (q >= 10) {
+    std::memcpy(f + 1, kPairs + 2 * q, 2);
+    if (negative) f[0] = '-';
+  } else {
+    f[2] = static_cast<char>('0' + q);
+    if (negative) f[1] = '-';
+  }
+}
+
 void PutText(std::string_view s, int32_t w, char* f) {
   size_t uw = static_cast<size_t>(w);
   if (s.size() >= uw) {
@@ -214,7 +243,109 @@ struct Writer {
 
 }  // namespace
 
+void Layout::CompileFixed() {
+  std::vector<FixedField> fields;
+  int32_t column = 0;
+  for (const LayoutItem& it : *items_) {
+    switch (it.type) {
+      case LayoutItem::kSkip:
+        column += it.width;
+        continue;
+      case LayoutItem::kInt:
+        fields.push_back({it.width == 4 ? FixedField::kInt4 : FixedField::kInt, column, it.width, 0});
+        break;
+      case LayoutItem::kReal:
+        fields.push_back({it.width == 6 && it.decimals == 2 ? FixedField::kReal62 : FixedField::kReal,
+                          column, it.width, it.decimals});
+        break;
+      case LayoutItem::kText:
+        fields.push_back({FixedField::kText, column, it.width, 0});
+        break;
+      default:
+        return;  // texts as long as their value, literals, tabs, record ends: interpreted
+    }
+    column += it.width;
+  }
+  if (fields.empty()) return;
+  // Blanks after the last field are not written, as the interpreter does.
+  fixed_length_ = static_cast<size_t>(fields.back().column + fields.back().width);
+  fixed_ = std::move(fields);
+}
+
+bool Layout::WriteFixed(std::initializer_list<Out> values, std::string* out) const {
+  const size_t at = out->size();
+  out->resize(at + fixed_length_ + 2, ' ');
+  char* const rec = out->data() + at;
+  // Element k of v into field f; false on a value of the wrong kind.
+  auto put = [rec](const FixedField& f, const Out& v, int32_t k) {
+    char* const field = rec + f.column;
+    switch (f.writer) {
+      case FixedField::kInt4:
+        if (v.kind() != Out::kInt) return false;
+        PutInt(v.Int(k), 4, field);
+        return true;
+      case FixedField::kInt:
+        if (v.kind() != Out::kInt) return false;
+        PutIntAny(v.Int(k), f.width, field);
+        return true;
+      case FixedField::kReal62:
+        if (v.kind() != Out::kReal) return false;
+        PutReal62(v.Real(k), field);
+        return true;
+      case FixedField::kReal:
+        if (v.kind() != Out::kReal) return false;
+        PutRealAny(v.Real(k), f.width, f.decimals, field);
+        return true;
+      case FixedField::kText:
+        if (v.kind() != Out::kText) return false;
+        PutText(v.Str(), f.width, field);
+        return true;
+    }
+    return false;
+  };
+  const Out* v = values.begin();
+  const Out* const vend = values.end();
+  const FixedField* f = fixed_.data();
+  const FixedField* const fend = f + fixed_.size();
+  if (values.size() == fixed_.size()) {
+    // One value a field, as the daily record is written.
+    for (; f != fend && v->count() == 1; ++f, ++v) {
+      if (!put(*f, *v, 0)) goto interpret;
+    }
+    if (f != fend) {
+      // An array among the values: blanks again, and element by element.
+      std::memset(rec, ' ', fixed_length_);
+      f = fixed_.data();
+      v = values.begin();
+    }
+  }
+  if (f != fend) {
+    int32_t k = 0;  // element of *v
+    for (const FixedField& field : fixed_) {
+      while (v != vend && k >= v->count()) {
+        ++v;
+        k = 0;
+      }
+      if (v == vend || !put(field, *v, k)) goto interpret;  // fewer values, or a wrong kind
+      ++k;
+    }
+    while (v != vend && k >= v->count()) {
+      ++v;
+      k = 0;
+    }
+    if (v != vend) goto interpret;  // more values: further records
+  }
+  rec[fixed_length_] = '\r';
+  rec[fixed_length_ + 1] = '\n';
+  return true;
+interpret:
+  // The interpreter writes these records and says what is wrong.
+  out->resize(at);
+  return false;
+}
+
 bool Layout::Write(std::initializer_list<Out> values, std::string* out) const {
+  if (!fixed_.empty() && WriteFixed(values, out)) return true;
   const LayoutItem* const items = items_->data();
   const size_t item_count = items_->size();
   Writer wr{out, pass_bound_, out->size()};

@@ -19,7 +19,7 @@ constexpr int32_t kMaxUnit = 99;
 // Standard input, for the one console read.
 constexpr int32_t kConsoleInputUnit = 5;
 // Output reaches the file in chunks of about this size.
-constexpr size_t kFlushSize = 1 << 16;
+constexpr size_t kFlushSize = 1 << 18;
 // Far beyond any input of the program (a thousand years of observed days
 // are some 25 MB); a device that never ends (a link to /dev/zero) stops
 // here instead of filling the memory.

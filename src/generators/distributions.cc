@@ -7,14 +7,6 @@
 
 namespace vork {
 
-float ADSTN(float V1, float V2) {
-  float G = std::log(V1);
-  float S = 0.0f - (G + G);
-  float R = std::sqrt(S);
-  float C = std::cos(6.283185f * V2);
-  return R * C;
-}
-
 float ATRI(float L, float M, float U, int32_t K) {
   float U3 = M - L;
   float RN = AUNIF(IDG(K));

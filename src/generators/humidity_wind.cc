@@ -1,6 +1,8 @@
 #include "generators/humidity_wind.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "common/parm.h"
 #include "generators/distributions.h"
@@ -8,12 +10,41 @@
 
 namespace vork {
 
+namespace {
+
+// The bounds of the humidity distribution are a function of its mode
+// alone, and the mode takes two values a month (dry and wet days): the
+// bounds of the last two modes are kept, so that most days need no exp.
+struct HumidityBounds {
+  uint32_t mode_bits;
+  float lower, upper;
+  bool known;
+};
+HumidityBounds humidity_bounds[2];
+int32_t humidity_bounds_next = 0;  // the entry to replace
+
+const HumidityBounds& BoundsFor(float R) {
+  uint32_t bits;
+  std::memcpy(&bits, &R, sizeof bits);
+  for (const HumidityBounds& b : humidity_bounds) {
+    if (b.known && b.mode_bits == bits) return b;
+  }
+  HumidityBounds& b = humidity_bounds[humidity_bounds_next];
+  humidity_bounds_next = 1 - humidity_bounds_next;
+  float Q1 = R - 1.0f;
+  b.upper = R - Q1 * std::exp(Q1);
+  b.lower = R * (1.0f - std::exp(0.0f - R));
+  b.mode_bits = bits;
+  b.known = true;
+  return b;
+}
+
+}  // namespace
+
 void WRLHUM() {
   float R = DAY_RH_COND_MEAN;
-  float Q1 = R - 1.0f;
-  float UPLM = R - Q1 * std::exp(Q1);
-  float BLM = R * (1.0f - std::exp(0.0f - R));
-  DAY_RH = ATRI(BLM, R, UPLM, 7);
+  const HumidityBounds& b = BoundsFor(R);
+  DAY_RH = ATRI(b.lower, R, b.upper, 7);
 }
 
 void WNSPD() {

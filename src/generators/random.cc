@@ -8,27 +8,11 @@ namespace vork {
 
 namespace {
 
-// Park-Miller minimal standard: multiplier, modulus and Schrage's
-// decomposition of the modulus (kModulus = kMultiplier * kQuotient + kRemainder).
-constexpr int32_t kMultiplier = 16807;
-constexpr int32_t kModulus = 2147483647;
-constexpr int32_t kQuotient = 127773;
-constexpr int32_t kRemainder = 2836;
-
 // Built-in seeds of streams 1 to 10.
 constexpr int32_t kSeeds[10] = {748932582,  1985072130, 1631331038, 67377721,  366304404,
                                 1094585182, 1767585417, 1980520317, 392682216, 64298628};
 
 }  // namespace
-
-float AUNIF(int32_t j) {
-  int32_t k = IX(j) / kQuotient;
-  IX(j) = kMultiplier * (IX(j) - k * kQuotient) - k * kRemainder;
-  if (IX(j) < 0) IX(j) += kModulus;
-  // The scale is this double literal, not 1/kModulus, and the product is
-  // rounded to float once: the top 63 states all give exactly 1.0.
-  return static_cast<float>(static_cast<double>(IX(j)) * 4.656612875E-10);
-}
 
 void AINIX() {
   for (int32_t j = 1; j <= 10; ++j) IX(j) = kSeeds[j - 1];

@@ -5,10 +5,29 @@
 
 #include <cstdint>
 
+#include "common/parm.h"
+
 namespace vork {
 
+// Park-Miller minimal standard: multiplier, modulus and Schrage's
+// decomposition of the modulus (kModulus = kMultiplier * kQuotient + kRemainder).
+inline constexpr int32_t kRandomMultiplier = 16807;
+inline constexpr int32_t kRandomModulus = 2147483647;
+inline constexpr int32_t kRandomQuotient = 127773;
+inline constexpr int32_t kRandomRemainder = 2836;
+
 // Advances IX(j) one step and returns it scaled to (0, 1]. REQUIRES 1<=j<=10.
-float AUNIF(int32_t j);
+// Here, not in random.cc, so that the day loop's several calls are inlined.
+inline float AUNIF(int32_t j) {
+  int32_t x = IX(j);
+  int32_t k = x / kRandomQuotient;
+  x = kRandomMultiplier * (x - k * kRandomQuotient) - k * kRandomRemainder;
+  if (x < 0) x += kRandomModulus;
+  IX(j) = x;
+  // The scale is this double literal, not 1/kModulus, and the product is
+  // rounded to float once: the top 63 states all give exactly 1.0.
+  return static_cast<float>(static_cast<double>(x) * 4.656612875E-10);
+}
 // IX(1..10) = built-in seeds.
 void AINIX();
 // Fisher-Yates shuffle of IDG(1..9) with draws from stream 10.

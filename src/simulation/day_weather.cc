@@ -35,6 +35,66 @@ void SetDayParameters(int32_t IDA, int32_t ND, int32_t& MOP) {
 
 namespace {
 
+struct DayParameters {
+  float rain_mean, rain_stdev, rain_skew, tmax_mean, tmin_mean, humid_mean, tmax_sdev, tmin_sdev,
+      rad_mean;
+  float wet_prob[2];  // by WET_DRY_STATE
+  int32_t mop;
+  bool known;
+};
+DayParameters day_parameters[2][367];  // by year length (365, 366) and day
+
+}  // namespace
+
+void ForgetDayParameters() {
+  for (auto& year : day_parameters) {
+    for (DayParameters& p : year) p.known = false;
+  }
+}
+
+void LookUpDayParameters(int32_t IDA, int32_t ND, int32_t& MOP) {
+  const int32_t state = WET_DRY_STATE;
+  if (IDA < 1 || IDA > 366 || (ND != 365 && ND != 366) || (state != 1 && state != 2)) {
+    SetDayParameters(IDA, ND, MOP);
+    return;
+  }
+  DayParameters& p = day_parameters[ND - 365][IDA];
+  if (!p.known) {
+    int32_t mop = MOP;
+    WET_DRY_STATE = 3 - state;
+    SetDayParameters(IDA, ND, mop);
+    p.wet_prob[2 - state] = DAY_WET_PROB;
+    mop = MOP;
+    WET_DRY_STATE = state;
+    SetDayParameters(IDA, ND, mop);
+    p.wet_prob[state - 1] = DAY_WET_PROB;
+    p.rain_mean = DAY_RAIN_MEAN;
+    p.rain_stdev = DAY_RAIN_STDEV;
+    p.rain_skew = DAY_RAIN_SKEW;
+    p.tmax_mean = DAY_TMAX_MEAN;
+    p.tmin_mean = DAY_TMIN_MEAN;
+    p.humid_mean = DAY_HUMID_MEAN;
+    p.tmax_sdev = DAY_TMAX_SDEV;
+    p.tmin_sdev = DAY_TMIN_SDEV;
+    p.rad_mean = DAY_RAD_MEAN;
+    p.mop = mop;
+    p.known = true;
+  }
+  MOP = p.mop;
+  DAY_RAIN_MEAN = p.rain_mean;
+  DAY_RAIN_STDEV = p.rain_stdev;
+  DAY_RAIN_SKEW = p.rain_skew;
+  DAY_WET_PROB = p.wet_prob[state - 1];
+  DAY_TMAX_MEAN = p.tmax_mean;
+  DAY_TMIN_MEAN = p.tmin_mean;
+  DAY_HUMID_MEAN = p.humid_mean;
+  DAY_TMAX_SDEV = p.tmax_sdev;
+  DAY_TMIN_SDEV = p.tmin_sdev;
+  DAY_RAD_MEAN = p.rad_mean;
+}
+
+namespace {
+
 // Shift of the maximum and scaling of the diurnal range, applied to every
 // temperature pair that came from the generators.
 void AdjustTemperatures() {

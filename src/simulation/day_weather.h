@@ -16,6 +16,13 @@ namespace vork {
 // LEAP_SHORTFALL.
 void SetDayParameters(int32_t IDA, int32_t ND, int32_t& MOP);
 
+// SetDayParameters with the same results, looked up: they depend only on the
+// day, the year's length and the wet-dry state while the monthly arrays stay
+// as they are, as they do through a simulation. ForgetDayParameters empties
+// the table; call it whenever those arrays may have changed.
+void LookUpDayParameters(int32_t IDA, int32_t ND, int32_t& MOP);
+void ForgetDayParameters();
+
 // The day's rain, temperatures, radiation, humidity and wind speed, all from
 // the generators. Draw order: WRWD(0), WGN, WTAIR, WSOLRA, WRLHUM, WNSPD.
 void GeneratedWeather();

@@ -194,6 +194,7 @@ void SetUpBeginDate(int32_t month, int32_t day) {
 void BSIM() {
   int32_t IPG = 0;  // yearly tables on the current report page
   ForgetSolarDays();  // another station, or the same one moved
+  ForgetDayParameters();
   SIM_YEAR_INDEX = 1;
   while (SIM_YEAR_INDEX <= SIM_YEARS) {
     CUR_DAY_OF_YEAR = BEGIN_DAY_OF_YEAR;
@@ -202,7 +203,7 @@ void BSIM() {
     int32_t MOP = 1;
     for (int32_t IDA = BEGIN_DAY_OF_YEAR; IDA <= ND; ++IDA) {
       AICL();
-      SetDayParameters(IDA, ND, MOP);
+      LookUpDayParameters(IDA, ND, MOP);
       DAY_PEAK_RATE = 0;
       VAR.Fill(0);
       if (OBSERVED_CODE > 0) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "common/layout.h"
 #include "records.h"
@@ -186,6 +188,58 @@ TEST(LayoutWrite, ReportRecords) {
             "           1          22         333        4444       55555"
             "      666666     7777777    88888888   999999999\r\n",
             Written(R"L((/,/,/,1X,"-----GENERATOR SEEDS AFTER",I3," CYCLES",/,1(5X,9I12)))L", {10, seeds}));
+}
+
+// A layout of numeric fields and blanks is written by its compiled field
+// writers; the same layout with a text item at its end is interpreted (the
+// text item, without a value, ends the record). Both must give every record
+// alike: values of every magnitude, sign, rounding tie and kind of float, as
+// single values and as arrays, and lists shorter than the layout.
+TEST(LayoutWrite, CompiledRecordsMatchTheInterpreter) {
+  const Layout compiled("(2X,3I4,1X,9F6.2)");
+  const Layout interpreted("(2X,3I4,1X,9F6.2,A)");
+  std::vector<float> reals = {0.0f,     -0.0f,    0.005f,   -0.005f,  0.015f,   0.125f,  -0.125f,
+                              9.995f,   99.995f,  -99.995f, 999.99f,  999.995f, -99.99f, 1000.0f,
+                              -100.0f,  1e-40f,   -1e-40f,  3.4e38f,  std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), std::nanf("")};
+  // Every 2^32 / 65521-th bit pattern: all exponents, both signs.
+  for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 65521) {
+    const uint32_t b = static_cast<uint32_t>(bits);
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    reals.push_back(f);
+  }
+  const int32_t ints[] = {0, 1, -1, 9999, -999, 10000, -1000, 1997};
+  for (size_t k = 0; k < reals.size(); ++k) {
+    float day[9];
+    for (int32_t j = 0; j < 9; ++j) day[j] = reals[(k + static_cast<size_t>(j) * 7919) % reals.size()];
+    const int32_t year = ints[k % 8], month = ints[(k / 8) % 8];
+    std::string a, b;
+    ASSERT_TRUE(compiled.Write({year, month, 1, Out(day, 9)}, &a));
+    ASSERT_TRUE(interpreted.Write({year, month, 1, Out(day, 9)}, &b));
+    ASSERT_EQ(b, a) << k;
+    a.clear();
+    b.clear();
+    ASSERT_TRUE(compiled.Write({year, month, 1, day[0], day[1], day[2], day[3], day[4], day[5], day[6],
+                                day[7], day[8]},
+                               &a));
+    ASSERT_TRUE(interpreted.Write({year, month, 1, Out(day, 9)}, &b));
+    ASSERT_EQ(b, a) << k;
+    a.clear();
+    b.clear();
+    ASSERT_TRUE(compiled.Write({year, month, 1, Out(day, static_cast<int32_t>(k % 9))}, &a));
+    ASSERT_TRUE(interpreted.Write({year, month, 1, Out(day, static_cast<int32_t>(k % 9))}, &b));
+    ASSERT_EQ(b, a) << k;
+  }
+  // Texts shorter, as long as and longer than their field, and a report row.
+  const Layout row("(1X,A4,2F9.2,2X,A4)");
+  const Layout row_interpreted("(1X,A4,2F9.2,2X,A4,A)");
+  for (const char* text : {"", "AB", "ABCD", "ABCDEFG"}) {
+    std::string a, b;
+    ASSERT_TRUE(row.Write({text, 1.25f, -3.5e7f, text}, &a));
+    ASSERT_TRUE(row_interpreted.Write({text, 1.25f, -3.5e7f, text}, &b));
+    EXPECT_EQ(b, a) << text;
+  }
 }
 
 TEST(LayoutWrite, AppendsToWhatIsThere) {
