@@ -21,9 +21,9 @@ using export_testing::ExportDir;
 using testing_support::ExampleRunDir;
 using testing_support::SplitLines;
 
-std::string PlotPath() { return std::string(VORK_SOURCE_DIR) + "/tools/plot/vork-plot"; }
+std::string PlotPath() { return VORK_SOURCE_DIR "/tools/plot/vork-plot"; }
 std::string ObservedCsv() {
-  return std::string(VORK_SOURCE_DIR) + "/examples/data/seattle-weather-2012-2015.csv";
+  return VORK_SOURCE_DIR "/examples/data/seattle-weather-2012-2015.csv";
 }
 
 std::vector<double> Numbers(const std::string& s) {

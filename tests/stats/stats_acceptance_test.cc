@@ -245,7 +245,9 @@ TEST(SyntheticRecord, AmountsHaveTheirShape) {
     EXPECT_GE(low, 1.0) << what;
     EXPECT_NEAR(mean, truth.mean, 0.01 * truth.mean) << what;
     EXPECT_NEAR(std::sqrt(var), truth.sd, 0.03 * truth.sd) << what;
-    if (a.kind != AmountKind::kLognormal) EXPECT_NEAR(skew, truth.skew, 0.1 * truth.skew) << what;
+    if (a.kind != AmountKind::kLognormal) {
+      EXPECT_NEAR(skew, truth.skew, 0.1 * truth.skew) << what;
+    }
   }
 }
 
