@@ -96,6 +96,16 @@ void Time(int repeat) {
               best, total / repeat, repeat);
 }
 
+const char kUsage[] =
+    "usage: vork-stats-bench [--time] [--grid] [--repeat R]\n"
+    "\n"
+    "  --time      time the estimator (reading, statistics, calibration) on a\n"
+    "              30-year synthetic record, R times (default 5); the default\n"
+    "  --grid      calibrate exact statistics over means 3-25 mm, cv 0.6-2.5,\n"
+    "              skews 1.5-3 x cv and wet fractions 0.1-0.6, and print the\n"
+    "              worst month of each case and per wet fraction\n"
+    "  --repeat R  runs of --time\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,12 +119,10 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[a], "--repeat") && a + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++a]));
     } else {
-      std::fputs(argv[a][0] == '-' && std::strcmp(argv[a], "--help") && std::strcmp(argv[a], "-h")
-                     ? "vork-stats-bench: unknown option\n"
-                     : "",
-                 stderr);
-      std::puts("usage: vork-stats-bench [--grid] [--time] [--repeat R]");
-      return std::strcmp(argv[a], "--help") && std::strcmp(argv[a], "-h") ? 2 : 0;
+      const bool help = !std::strcmp(argv[a], "--help") || !std::strcmp(argv[a], "-h");
+      if (!help) std::fprintf(stderr, "vork-stats-bench: unknown argument %s\n", argv[a]);
+      std::fputs(kUsage, help ? stdout : stderr);
+      return help ? 0 : 2;
     }
   }
   if (!grid && !time) time = true;
