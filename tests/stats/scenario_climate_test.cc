@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ TEST(ScenarioFiles, BadScenarioWritesNothing) {
   std::string err;
   EXPECT_EQ(1, dir.Stats("--change none.csv '" + kSeattle + "' S.WP1 S.WND", &err));
   EXPECT_NE(std::string::npos, err.find("cannot read the change factors none.csv")) << err;
+  std::filesystem::create_directory(dir.File("sub"));
+  EXPECT_EQ(1, dir.Stats("--change sub '" + kSeattle + "' S.WP1 S.WND", &err));
+  EXPECT_NE(std::string::npos, err.find("the change factors sub is a directory")) << err;
   EXPECT_EQ(2, dir.Stats("--change S.WP1 '" + kSeattle + "' S.WP1 S.WND", &err));
 }
 

@@ -7,8 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "sha256.h"
 
@@ -63,9 +64,10 @@ bool ParseNumber(std::string_view s, double* v) {
   return ec == std::errc() && p == s.data() + s.size() && std::isfinite(*v);
 }
 
+// Four decimals at most: 0.7f - 0.7 is 0 to the user.
 std::string Number(double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4g", v);
+  std::snprintf(text, sizeof text, "%.6g", std::round(v * 1e4) / 1e4 + 0.0);
   return text;
 }
 
@@ -192,17 +194,23 @@ bool ParseChangeFactors(std::string_view text, std::string_view name, ChangeFact
 }
 
 bool ReadChangeFactors(const std::string& path, ChangeFactors* out, std::string* err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *err = "the change factors " + path + " is a directory";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::ostringstream text;
+  if (in) {
+    text << in.rdbuf();
+    // The copy swallows a read error; trying once more shows it as badbit.
+    in.peek();
+  }
+  if (!in.is_open() || in.bad()) {
     *err = "cannot read the change factors " + path;
     return false;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    *err = "cannot read the change factors " + path;
-    return false;
-  }
-  return ParseChangeFactors(text, path, out, err);
+  return ParseChangeFactors(text.str(), path, out, err);
 }
 
 std::string ScenarioText(const ChangeFactors& change) {
