@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calibration.h"
+#include "change_factors.h"
 #include "check_run.h"
 #include "daily_records.h"
 #include "fit_report.h"
@@ -24,7 +25,8 @@ constexpr size_t kMaxNotes = 40;
 void Usage(std::FILE* to) {
   std::fprintf(to,
                "usage: vork-stats [--raw] [--wet-threshold MM] [--report FILE.csv]\n"
-               "                  [--check YEARS] INPUT STATS_FILE WIND_FILE\n"
+               "                  [--check YEARS] [--change FACTORS.csv]\n"
+               "                  INPUT STATS_FILE WIND_FILE\n"
                "\n"
                "Reads observed daily weather from INPUT, either in the observed daily\n"
                "layout (2X,3I4,7F6.0) or as CSV with a header line naming the columns\n"
@@ -46,6 +48,16 @@ void Usage(std::FILE* to) {
                "  --check YEARS       also run vork (beside vork-stats, else on PATH) for\n"
                "                      YEARS years (1-9999) on the written files, in a\n"
                "                      temporary directory, and judge the months by it\n"
+               "  --change FACTORS.csv  a climate-change scenario: apply its monthly\n"
+               "                      changes to the observed statistics before the\n"
+               "                      calibration (or before writing them, with --raw).\n"
+               "                      Header line: month and any of dtmax_C, dtmin_C,\n"
+               "                      rh_delta (added), prcp_factor, wetdays_factor,\n"
+               "                      sd_tmax_factor, sd_tmin_factor, rad_factor,\n"
+               "                      wind_factor (multiplied; above 0); rows 1-12 or\n"
+               "                      all (a month row's fields override it). Missing:\n"
+               "                      no change. The header records name the file and\n"
+               "                      the first 16 digits of its SHA-256\n"
                "  --help              show this text\n",
                static_cast<double>(kDefaultWetThreshold));
 }
@@ -81,7 +93,7 @@ int FailWithNotes(const std::vector<std::string>& notes, const ReadResult& input
 
 // The output files must not be the input or each other: the input would be
 // lost. A name longer than a list entry's 12 characters is worth a warning.
-bool CheckOutputPaths(const std::vector<std::string>& files) {
+bool CheckOutputPaths(const std::vector<std::string>& files, const std::string& change) {
   namespace fs = std::filesystem;
   auto same = [](const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -91,6 +103,14 @@ bool CheckOutputPaths(const std::vector<std::string>& files) {
   for (size_t k = 1; k <= 2; ++k) {
     if (same(files[k], files[0])) {
       std::fprintf(stderr, "vork-stats: %s is the input file: the output needs another name\n",
+                   files[k].c_str());
+      return false;
+    }
+  }
+  for (size_t k = 1; k <= 2 && !change.empty(); ++k) {
+    if (same(files[k], change)) {
+      std::fprintf(stderr,
+                   "vork-stats: %s is the change factors file: the output needs another name\n",
                    files[k].c_str());
       return false;
     }
@@ -117,7 +137,7 @@ bool CheckOutputPaths(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   float threshold = kDefaultWetThreshold;
   bool raw = false;
-  std::string report_path;
+  std::string report_path, change_path;
   int32_t check_years = 0;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
@@ -136,6 +156,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       report_path = argv[++i];
+      continue;
+    }
+    if (arg == "--change") {
+      if (i + 1 >= argc) {
+        Usage(stderr);
+        return 2;
+      }
+      change_path = argv[++i];
       continue;
     }
     if (arg == "--check") {
@@ -176,20 +204,31 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  if (!CheckOutputPaths(files)) return 2;
+  if (!CheckOutputPaths(files, change_path)) return 2;
 
   ReadResult input;
   std::string err;
+  ChangeFactors change;
+  std::string scenario;
+  if (!change_path.empty()) {
+    if (!ReadChangeFactors(change_path, &change, &err)) return Fail(err + "; nothing written");
+    scenario = ScenarioText(change);
+  }
   if (!ReadDailyFile(files[0], &input, &err)) return FailWithNotes(input.notes, input, err);
   MonthlyStats st;
   std::vector<std::string> notes = input.notes;
   if (!ComputeMonthlyStats(input, threshold, raw, &st, &notes, &err)) {
     return FailWithNotes(notes, input, err);
   }
+  // The one place the scenario enters: everything after aims at the
+  // changed climate as it would at the record's.
+  if (!change_path.empty() && !ApplyChange(change, &st, &notes, &err)) {
+    return Fail(err + "; nothing written");
+  }
   std::string stats_text, wind_text;
   // The observed values must fit before anything is made of them.
-  if (!FormatStatsFile(st, files[0], &stats_text, &err) ||
-      !FormatWindFile(st, files[0], &wind_text, &err)) {
+  if (!FormatStatsFile(st, files[0], &stats_text, &err, scenario) ||
+      !FormatWindFile(st, files[0], &wind_text, &err, scenario)) {
     return FailWithNotes(notes, input, err + "; nothing written");
   }
   const MonthlyStats observed = st;
@@ -199,7 +238,7 @@ int main(int argc, char** argv) {
   } else {
     Calibrate(&st, &fit, &notes);
     stats_text.clear();
-    if (!FormatStatsFile(st, files[0], &stats_text, &err)) {
+    if (!FormatStatsFile(st, files[0], &stats_text, &err, scenario)) {
       return FailWithNotes(notes, input, err + "; nothing written");
     }
   }

@@ -24,6 +24,13 @@ const Layout& SourceHeader() {
   return layout;
 }
 
+// With a scenario the first record names the record and the change
+// factors with the start of their digest, within 80 columns for short names.
+const Layout& ScenarioHeader() {
+  static const Layout layout(R"L((1X,A," CHANGED BY ",A))L");
+  return layout;
+}
+
 const Layout& PeriodHeader() {
   static const Layout layout(
       R"L((1X,"PERIOD ",A," TO ",A,I7," DAYS; WET DAY: PRCP >=",F6.2," MM"))L");
@@ -55,9 +62,13 @@ bool Row(const float* values, std::string_view label, std::string_view what,
   return true;
 }
 
-bool Headers(const MonthlyStats& st, std::string_view source, std::string* out) {
+bool Headers(const MonthlyStats& st, std::string_view source, std::string_view scenario,
+             std::string* out) {
   const std::string first = DateText(st.first), last = DateText(st.last);
-  return SourceHeader().Write({BaseName(source)}, out) &&
+  const bool named = scenario.empty()
+                         ? SourceHeader().Write({BaseName(source)}, out)
+                         : ScenarioHeader().Write({BaseName(source), scenario}, out);
+  return named &&
          PeriodHeader().Write(
              {std::string_view(first), std::string_view(last), st.days, st.threshold}, out);
 }
@@ -65,8 +76,8 @@ bool Headers(const MonthlyStats& st, std::string_view source, std::string* out) 
 }  // namespace
 
 bool FormatStatsFile(const MonthlyStats& st, std::string_view source, std::string* out,
-                     std::string* err) {
-  if (!Headers(st, source, out)) {
+                     std::string* err, std::string_view scenario) {
+  if (!Headers(st, source, scenario, out)) {
     *err = "cannot write the header records";
     return false;
   }
@@ -98,11 +109,11 @@ bool FormatStatsFile(const MonthlyStats& st, std::string_view source, std::strin
 }
 
 bool FormatWindFile(const MonthlyStats& st, std::string_view source, std::string* out,
-                    std::string* err) {
+                    std::string* err, std::string_view scenario) {
   static const char* const kSectors[16] = {"   N", " NNE", "  NE", " ENE", "   E", " ESE",
                                            "  SE", " SSE", "   S", " SSW", "  SW", " WSW",
                                            "   W", " WNW", "  NW", " NNW"};
-  if (!Headers(st, source, out)) {
+  if (!Headers(st, source, scenario, out)) {
     *err = "cannot write the header records";
     return false;
   }
