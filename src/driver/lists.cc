@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -17,7 +18,7 @@ namespace vork {
 namespace {
 
 const Layout& EntryLayout() {
-  static const Layout layout(R"L((1X,I4,1X,A12,2F8.0))L");
+  static const Layout layout(kListEntryLayout);
   return layout;
 }
 
@@ -149,7 +150,7 @@ void OpenListFile(int32_t unit, const Text<20>& name, int32_t line) {
 }  // namespace
 
 void OpenListFiles() {
-  static const Layout kFileList(R"L((10X,A20))L");
+  static const Layout kFileList(kFileListLayout);
   Read(KR(5), kFileList, {SITE_LIST_NAME, WPM1_LIST_NAME, WIND_LIST_NAME});
   OpenListFile(KR(4), SITE_LIST_NAME, 1);
   OpenListFile(KR(6), WPM1_LIST_NAME, 2);

@@ -5,6 +5,7 @@
 
 #include "common/calendar.h"
 #include "common/errors.h"
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -12,8 +13,8 @@
 namespace vork {
 
 void WREAD() {
-  static const Layout kFirst(R"L((2X,3I4,7F6.0))L");
-  static const Layout kNext(R"L((14X,7F6.0))L");
+  static const Layout kFirst(kObservedDayLayout);
+  static const Layout kNext(kObservedValuesLayout);
   static const Layout kExceeded(R"L((T10,A))L");
   static const int32_t MOFD[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   Array1<float, 7> XTP;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -12,7 +13,7 @@ namespace vork {
 namespace {
 
 const Layout& WindRowLayout() {
-  static const Layout layout(R"L((12F6.2,8X))L");
+  static const Layout layout(kMonthlyRowLayout);
   return layout;
 }
 
