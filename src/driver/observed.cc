@@ -16,7 +16,6 @@ void WREAD() {
   static const Layout kFirst(kObservedDayLayout);
   static const Layout kNext(kObservedValuesLayout);
   static const Layout kExceeded(R"L((T10,A))L");
-  static const int32_t MOFD[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   Array1<float, 7> XTP;
   int32_t Y = 0;
   int32_t M = 0;
@@ -40,7 +39,7 @@ void WREAD() {
     int32_t S = 1;
     ALPYR(year, S, LeapSwitchValue(LEAP_SWITCH));
     for (; month <= 12; ++month) {
-      int32_t length = MOFD[month - 1];
+      int32_t length = TableMonthDays(month);
       if (month == 2) length -= S;
       while (day < length) {
         ++day;

@@ -23,11 +23,10 @@ namespace {
 // The calendar routines index their tables by the month and trust the day,
 // so a begin date must be a real day of its year.
 void CheckBeginDate() {
-  static const int32_t kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (IMO < 1 || IMO > 12) {
     SiteError("begin month " + std::to_string(IMO) + " outside 1-12");
   }
-  int32_t last = kDays[IMO - 1];
+  int32_t last = TableMonthDays(IMO);
   if (IMO == 2) last -= LEAP_SHORTFALL;
   if (IDA < 1 || IDA > last) {
     std::string why = "begin day " + std::to_string(IDA) + " outside month " + std::to_string(IMO) +

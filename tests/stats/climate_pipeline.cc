@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/calendar.h"
 #include "tool_runner.h"
 
 namespace vork::stats_testing {
@@ -138,7 +139,7 @@ WrittenStats ReadWritten(const std::vector<std::string>& lines) {
 size_t DaysFrom2001(int years) {
   size_t days = 0;
   for (int y = 2001; y < 2001 + years; ++y) {
-    days += (y % 4 == 0 && y % 100 != 0) || y % 400 == 0 ? 366 : 365;
+    days += IsLeapYear(y) ? 366 : 365;
   }
   return days;
 }

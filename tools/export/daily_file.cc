@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/array.h"
+#include "common/calendar.h"
 #include "common/layout.h"
 #include "simulation/daily_output.h"
 
@@ -76,19 +77,6 @@ std::string Date(int32_t y, int32_t m, int32_t d) {
 }
 
 }  // namespace
-
-bool IsLeapYear(int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int32_t DaysInMonth(int32_t y, int32_t m) {
-  static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-int32_t DayOfYear(int32_t y, int32_t m, int32_t d) {
-  int32_t n = d;
-  for (int32_t k = 1; k < m; ++k) n += DaysInMonth(y, k);
-  return n;
-}
 
 int64_t DayNumber(int32_t y, int32_t m, int32_t d) {
   // Days from civil (H. Hinnant's algorithm).
