@@ -4,9 +4,9 @@
 
 #include "common/input_records.h"
 #include "common/layout.h"
+#include "common/monthly_table.h"
 #include "common/parm.h"
 #include "common/units.h"
-#include "params/monthly_table.h"
 
 namespace vork {
 

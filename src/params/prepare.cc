@@ -4,7 +4,7 @@
 // values (CUR_DAY_OF_YEAR, DAY_RAD_MAX) pass from step to step.
 #include "params/prepare.h"
 
-#include "driver/page_header.h"
+#include "common/page_header.h"
 #include "params/prepare_steps.h"
 
 namespace vork {

@@ -1,15 +1,15 @@
 // Test helper: a fresh station state with the report (.OUT) and diagnostics
 // (.ERR) units connected to files in a temporary directory, read back as
 // lines once written.
-#ifndef VORK_TESTS_PARAMS_REPORT_FILES_H_
-#define VORK_TESTS_PARAMS_REPORT_FILES_H_
+#ifndef VORK_TESTS_SUPPORT_REPORT_FILES_H_
+#define VORK_TESTS_SUPPORT_REPORT_FILES_H_
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
+#include "scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generators/random.h"
@@ -65,4 +65,4 @@ inline std::string Columns(const std::string& line, int first, int last) {
 
 }  // namespace vork
 
-#endif  // VORK_TESTS_PARAMS_REPORT_FILES_H_
+#endif  // VORK_TESTS_SUPPORT_REPORT_FILES_H_

@@ -1,6 +1,6 @@
-#include "params/monthly_table.h"
+#include "common/monthly_table.h"
 
-#include "report_files.h"
+#include "../support/report_files.h"
 
 namespace vork {
 namespace {

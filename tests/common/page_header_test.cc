@@ -1,4 +1,4 @@
-#include "driver/page_header.h"
+#include "common/page_header.h"
 
 #include <gtest/gtest.h>
 
