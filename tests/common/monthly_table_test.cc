@@ -1,6 +1,6 @@
 #include "common/monthly_table.h"
 
-#include "../support/report_files.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "../support/scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace {

@@ -15,8 +15,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "../support/run_date.h"
-#include "../support/scratch_dir.h"
+#include "support/run_date.h"
+#include "support/scratch_dir.h"
 
 namespace vork::driver_testing {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
 #include "run_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace vork::driver_testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
-#include "station_files.h"
+#include "support/scratch_dir.h"
+#include "support/station_files.h"
 
 namespace vork::driver_testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/example_run.h"
-#include "../support/scratch_dir.h"
+#include "support/example_run.h"
+#include "support/scratch_dir.h"
 
 namespace vork::export_testing {
 

@@ -35,11 +35,11 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#include "../driver/station_files.h"
-#include "../support/scratch_dir.h"
 #include "byte_records.h"
 #include "common/layout_items.h"
 #include "driver/run.h"
+#include "support/scratch_dir.h"
+#include "support/station_files.h"
 
 namespace vork::fuzzing {
 namespace {

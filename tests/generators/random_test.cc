@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "../support/scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generator_test_util.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace {

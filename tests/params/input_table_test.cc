@@ -1,6 +1,6 @@
 #include "params/prepare_steps.h"
 
-#include "../support/report_files.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {

@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "../support/report_files.h"
 #include "generators/random.h"
 #include "params/prepare_steps.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {

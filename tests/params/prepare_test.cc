@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../support/report_files.h"
 #include "generators/random.h"
 #include "generators/solar.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {

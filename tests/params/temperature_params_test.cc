@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "../support/report_files.h"
 #include "params/prepare_steps.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../export/export_runner.h"
+#include "export/export_runner.h"
 
 namespace vork::plot_testing {
 namespace {

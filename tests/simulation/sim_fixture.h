@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
 #include "common/calendar.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generators/random.h"
 #include "simulation/simulate.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace simtest {

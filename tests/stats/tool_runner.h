@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../support/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace vork::stats_testing {
 

@@ -1,8 +1,8 @@
 // The input files of the two-station working directory of the end-to-end
 // runs, as lines without their CR LF. The whole-run fuzz target takes its
 // statistics and wind files from here too.
-#ifndef VORK_TESTS_DRIVER_STATION_FILES_H_
-#define VORK_TESTS_DRIVER_STATION_FILES_H_
+#ifndef VORK_TESTS_SUPPORT_STATION_FILES_H_
+#define VORK_TESTS_SUPPORT_STATION_FILES_H_
 
 #include <cstdio>
 #include <string>
@@ -80,4 +80,4 @@ inline std::string ListEntry(int number, const char* name, const char* lat, cons
 
 }  // namespace vork::driver_testing
 
-#endif  // VORK_TESTS_DRIVER_STATION_FILES_H_
+#endif  // VORK_TESTS_SUPPORT_STATION_FILES_H_
