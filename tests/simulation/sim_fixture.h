@@ -15,19 +15,11 @@
 #include "common/units.h"
 #include "generators/random.h"
 #include "simulation/simulate.h"
+#include "support/columns.h"
 #include "support/scratch_dir.h"
 
 namespace vork {
 namespace simtest {
-
-// Field of a record by one-based columns, as the record definitions number them.
-inline std::string Cols(const std::string& line, int first, int last) {
-  if (static_cast<int>(line.size()) < first) return "";
-  return line.substr(first - 1, last - first + 1);
-}
-inline float ColsValue(const std::string& line, int first, int last) {
-  return std::stof(Cols(line, first, last));
-}
 
 class SimTest : public ::testing::Test {
  protected:

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "support/columns.h"
+#include "support/scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generators/random.h"
@@ -56,12 +57,7 @@ class ReportFilesTest : public ::testing::Test {
   testing_support::ScratchDir dir_;
 };
 
-// Columns first..last (one-based) of a record; short records read as blanks.
-inline std::string Columns(const std::string& line, int first, int last) {
-  std::string s = line.size() >= size_t(first) ? line.substr(first - 1, last - first + 1) : "";
-  s.resize(last - first + 1, ' ');
-  return s;
-}
+using testing_support::Columns;
 
 }  // namespace vork
 
