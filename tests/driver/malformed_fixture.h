@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run_fixture.h"
+#include "support/observed_days.h"
 #include "support/scratch_dir.h"
 
 namespace vork::driver_testing {
@@ -25,18 +26,12 @@ using testing_support::SplitLines;
 
 // Observed rainfall records of consecutive days of March and April 1988.
 inline std::string ObservedFile(int first_day, int count) {
-  std::vector<std::string> lines;
-  char buf[96];
-  for (int n = 0, m = 3, d = first_day; n < count; ++n) {
-    std::snprintf(buf, sizeof buf, "  1988%4d%4d  15.0  12.0   2.0%6.1f  0.60   3.0   0.0", m, d,
+  return JoinLines(testing_support::ObservedDays(1988, 3, first_day, count, [](int n) {
+    char values[64];
+    std::snprintf(values, sizeof values, "  15.0  12.0   2.0%6.1f  0.60   3.0   0.0",
                   n % 3 == 0 ? 4.5 : 0.0);
-    lines.push_back(buf);
-    if (++d > (m == 3 ? 31 : 30)) {
-      d = 1;
-      ++m;
-    }
-  }
-  return JoinLines(lines);
+    return std::string(values);
+  }));
 }
 
 // Station 1 generates everything; station 2 reads observed rainfall, from

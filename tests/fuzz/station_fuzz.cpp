@@ -38,6 +38,7 @@
 #include "byte_records.h"
 #include "common/layout_items.h"
 #include "driver/run.h"
+#include "support/observed_days.h"
 #include "support/scratch_dir.h"
 #include "support/station_files.h"
 
@@ -48,22 +49,12 @@ using testing_support::JoinLines;
 
 // Observed days from 28 November 1987: three before the begin date.
 std::string Observed() {
-  std::vector<std::string> lines;
-  char buf[96];
-  for (int n = 0; n < 40; ++n) {
-    int m = n < 3 ? 11 : 12;
-    int d = n < 3 ? 28 + n : n - 2;
-    int y = 1987;
-    if (d > 31) {
-      y = 1988;
-      m = 1;
-      d -= 31;
-    }
-    std::snprintf(buf, sizeof buf, "  %4d%4d%4d  %4.1f  %4.1f  %4.1f  %4.1f  0.%02d   3.0   0.0", y, m,
-                  d, 5.0 + n % 7, 2.0 + n % 5, -4.0 + n % 3, n % 4 == 0 ? 6.5 : 0.0, 40 + n % 50);
-    lines.push_back(buf);
-  }
-  return JoinLines(lines);
+  return JoinLines(testing_support::ObservedDays(1987, 11, 28, 40, [](int n) {
+    char values[64];
+    std::snprintf(values, sizeof values, "  %4.1f  %4.1f  %4.1f  %4.1f  0.%02d   3.0   0.0",
+                  5.0 + n % 7, 2.0 + n % 5, -4.0 + n % 3, n % 4 == 0 ? 6.5 : 0.0, 40 + n % 50);
+    return std::string(values);
+  }));
 }
 
 struct FixtureFile {

@@ -15,6 +15,7 @@
 #include "sim_fixture.h"
 #include "simulation/simulate.h"
 #include "simulation/summary.h"
+#include "support/observed_days.h"
 
 namespace vork {
 namespace {
@@ -49,19 +50,11 @@ std::string ObservedFile() {
       "  2001  12   5 21515  -2.0  -8.0   0.0 -10.0   2.0   0.0\n"    // 900.19 MJ: replaced
       "  2001  12   6    0.  -2.0  -8.0   0.0 -10.0   2.0   0.0\n";   // none: replaced
   // Quiet days: below 10 MJ nothing melts, no rain, no wind above 6.
-  static const int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  char line[80];
-  for (int y = 2001, m = 12, d = 7; y < 2003;) {
-    std::snprintf(line, sizeof line, "  %4d%4d%4d  200.   5.0  -1.0   0.0  -3.0   2.0   0.0\n", y,
-                  m, d);
-    text += line;
-    if (++d > kDays[m]) {
-      d = 1;
-      if (++m > 12) {
-        m = 1;
-        ++y;
-      }
-    }
+  // 7 December 2001 to the end of 2002.
+  for (const std::string& line : testing_support::ObservedDays(2001, 12, 7, 25 + 365, [](int) {
+         return "  200.   5.0  -1.0   0.0  -3.0   2.0   0.0";
+       })) {
+    text += line + "\n";
   }
   return text;
 }
