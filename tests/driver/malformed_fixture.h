@@ -37,26 +37,14 @@ inline std::string ObservedFile(int first_day, int count) {
 // Station 1 generates everything; station 2 reads observed rainfall, from
 // five days before its begin date for forty days.
 inline Files GoodFiles() {
+  Files files;
+  for (const auto& [name, lines] : TwoStationFiles()) files[name] = JoinLines(lines);
   auto site2 = SiteFile("STATION TWO", 2, 1988, 3, 15, 1, 3, 0, "38.50", "-97.00");
   site2.push_back("OBS2.DAT");
-  return {
-      {"VORKRUN.DAT", JoinLines({"STN1 1 1 1", "STN2 2 2 2", "END 0 0 0"})},
-      {"VORKFILE.DAT",
-       JoinLines({"SITE LIST SITES.LST", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"})},
-      {"SITES.LST",
-       JoinLines({ListEntry(1, "SITE1.DAT", "", ""), ListEntry(2, "SITE2.DAT", "", "")})},
-      {"WPM1.LST", JoinLines({ListEntry(1, "STN1.WP1", "45.", "-93."),
-                              ListEntry(2, "STN2.WP1", "38.", "-97.")})},
-      {"WIND.LST", JoinLines({ListEntry(1, "STN1.WND", "45.", "-93."),
-                              ListEntry(2, "STN2.WND", "38.", "-97.")})},
-      {"SITE1.DAT", JoinLines(SiteFile("STATION ONE", 2, 1987, 1, 1, 0, 0, 1, "4520", "-93.50"))},
-      {"SITE2.DAT", JoinLines(site2)},
-      {"OBS2.DAT", ObservedFile(10, 40)},
-      {"STN1.WP1", JoinLines(driver_testing::Wpm1File(0.0))},
-      {"STN2.WP1", JoinLines(driver_testing::Wpm1File(3.0))},
-      {"STN1.WND", JoinLines(driver_testing::WindFile())},
-      {"STN2.WND", JoinLines(driver_testing::WindFile())},
-  };
+  files["SITE2.DAT"] = JoinLines(site2);
+  files["OBS2.DAT"] = ObservedFile(10, 40);
+  files["VORKRUN.DAT"] = JoinLines({"STN1 1 1 1", "STN2 2 2 2", "END 0 0 0"});
+  return files;
 }
 
 inline const char* const kOutputs[] = {"STN1.OUT", "STN1.DLY", "STN1.ERR",
