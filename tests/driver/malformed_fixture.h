@@ -100,14 +100,16 @@ inline const std::string k100kB(100 * 1024, 'x');
 // Output files by name, with the run date and time cut off.
 using Tree = std::map<std::string, std::vector<std::string>>;
 
+// One malformed directory and how its run must end; rows name only what
+// differs from a run that stops with status 1 after station 1.
 struct Row {
   const char* name;
-  void (*mutate)(Files&);
-  int status;
-  const char* message;  // part of the one line on standard error; "" when it works
-  int complete;         // stations whose three files must be complete
-  bool same_output;     // the output files equal those of the good directory
-  const char* report;   // a line STN2.OUT (.partial after a failure) must hold, or ""
+  void (*mutate)(Files&) = nullptr;
+  int status = 1;
+  const char* message = "";  // part of the one line on standard error; "" when it works
+  int complete = 1;          // stations whose three files must be complete
+  bool same_output = false;  // the output files equal those of the good directory
+  const char* report = "";   // a line STN2.OUT (.partial after a failure) must hold, or ""
 };
 
 inline Tree Outputs(const RunFixture& fx) {
