@@ -116,7 +116,7 @@ std::string FailureMessage(const char* what, int32_t number, const char* tail, i
 }
 
 // Finds the entry by number, or nearest to the site for 0.
-bool Find(int32_t unit, int32_t number, Text<20>& name) {
+bool FindByNumberOrNearest(int32_t unit, int32_t number, Text<20>& name) {
   return number == 0 ? FindNearestEntry(unit, name) : FindEntryByNumber(unit, number, name);
 }
 
@@ -204,7 +204,7 @@ void LookupSite(int32_t ISIT) {
 void LookupWpm1(int32_t IWP1) {
   // An empty nearest search fails too: reusing the previous station's file
   // would silently give this station another station's climate.
-  if (!Find(KR(6), IWP1, WPM1_FILE_NAME)) {
+  if (!FindByNumberOrNearest(KR(6), IWP1, WPM1_FILE_NAME)) {
     LookupFailed("WPM1 NO = ", IWP1, " NOT IN WPM1 LIST FILE", KR(6));
   }
   CheckNameColumns(KR(6), WPM1_FILE_NAME, KR(8));
@@ -212,7 +212,7 @@ void LookupWpm1(int32_t IWP1) {
 
 void LookupWind(int32_t IWND) {
   static const Layout kNotFound(R"L((T10,A,I8,A))L");
-  if (!Find(KR(7), IWND, WIND_FILE_NAME)) {
+  if (!FindByNumberOrNearest(KR(7), IWND, WIND_FILE_NAME)) {
     Write(KW(1), kNotFound, {"WIND NO = ", IWND, "NOT IN MO WIND LIST FILE"});
     // The reason first: the prompt alone would leave the user guessing.
     std::string message = FailureMessage("WIND NO = ", IWND, " NOT IN MO WIND LIST FILE", KR(7));
