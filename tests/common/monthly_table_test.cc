@@ -5,7 +5,8 @@
 namespace vork {
 namespace {
 
-using MonthlyTable = ReportFilesTest;
+using testing_support::Columns;
+using MonthlyTable = testing_support::ReportFilesTest;
 
 TEST_F(MonthlyTable, HeadingPutsNAndMonthsInTheirColumns) {
   WriteTableHeading(100);

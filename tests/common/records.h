@@ -9,7 +9,7 @@
 
 #include "common/layout.h"
 
-namespace vork {
+namespace vork::testing_support {
 
 class Lines : public RecordSource {
  public:
@@ -34,6 +34,6 @@ inline std::string Written(const char* layout, std::initializer_list<Out> values
   return out;
 }
 
-}  // namespace vork
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_COMMON_RECORDS_H_

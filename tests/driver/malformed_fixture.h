@@ -17,12 +17,9 @@
 #include "support/observed_days.h"
 #include "support/scratch_dir.h"
 
-namespace vork::driver_testing {
+namespace vork::testing_support {
 
-using Files = std::map<std::string, std::string>;  // name -> bytes
-
-using testing_support::JoinLines;  // CR LF records, as the program's files are
-using testing_support::SplitLines;
+using Files = std::map<std::string, std::string>;  // name -> bytes, CR LF records
 
 // Observed rainfall records of consecutive days of March and April 1988.
 inline std::string ObservedFile(int first_day, int count) {
@@ -202,6 +199,6 @@ class Malformed : public ::testing::Test {
   }
 };
 
-}  // namespace vork::driver_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_DRIVER_MALFORMED_FIXTURE_H_

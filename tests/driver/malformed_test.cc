@@ -17,7 +17,7 @@
 namespace vork {
 namespace {
 
-using namespace driver_testing;  // the fixture, the rows' mutations
+using namespace testing_support;  // the fixture, the rows' mutations
 
 // Rows whose whole mutation is a change of the input files.
 const Row kFileRows[] = {

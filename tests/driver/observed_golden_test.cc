@@ -13,7 +13,7 @@
 #include "support/columns.h"
 #include "support/scratch_dir.h"
 
-namespace vork::driver_testing {
+namespace vork::testing_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,4 +130,4 @@ TEST_F(ObservedGolden, SummaryWindyDaysAreMeansOfTheYears) {
 }
 
 }  // namespace
-}  // namespace vork::driver_testing
+}  // namespace vork::testing_support

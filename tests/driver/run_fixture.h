@@ -11,7 +11,7 @@
 #include "support/scratch_dir.h"
 #include "support/station_files.h"
 
-namespace vork::driver_testing {
+namespace vork::testing_support {
 
 struct RunResult {
   int status = -1;
@@ -59,6 +59,6 @@ class RunFixture {
   }();
 };
 
-}  // namespace vork::driver_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_DRIVER_RUN_FIXTURE_H_

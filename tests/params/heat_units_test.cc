@@ -6,7 +6,7 @@
 namespace vork {
 namespace {
 
-using HeatUnits = ReportFilesTest;
+using HeatUnits = testing_support::ReportFilesTest;
 
 TEST_F(HeatUnits, ConstantTenGives3650AndItsLine) {
   LEAP_SHORTFALL = 1;

@@ -5,7 +5,8 @@
 namespace vork {
 namespace {
 
-using InputTable = ReportFilesTest;
+using testing_support::Columns;
+using InputTable = testing_support::ReportFilesTest;
 
 TEST_F(InputTable, TitleHeadingAndSixteenRowsInOrder) {
   SIM_YEARS = 100;

@@ -7,7 +7,7 @@
 namespace vork {
 namespace {
 
-using Precipitation = ReportFilesTest;
+using Precipitation = testing_support::ReportFilesTest;
 
 const std::string kT10(9, ' ');  // a record positioned with T10
 

@@ -6,7 +6,7 @@
 namespace vork {
 namespace {
 
-using TemperatureParams = ReportFilesTest;
+using TemperatureParams = testing_support::ReportFilesTest;
 
 void SetLatitude(float degrees) {
   float rad = degrees / 57.29578f;

@@ -21,7 +21,7 @@ namespace vork {
 namespace {
 
 using testing_support::Columns;
-using simtest::SimTest;
+using testing_support::SimTest;
 
 // Draws taken from stream j since the simulation started (IX0), counted by
 // stepping a copy; -1 when more than `limit`.

@@ -17,7 +17,7 @@ namespace {
 
 using testing_support::Columns;
 using testing_support::ColumnsValue;
-using simtest::SimTest;
+using testing_support::SimTest;
 
 // Columns of the ordinary daily record.
 float Rad(const std::string& r) { return ColumnsValue(r, 16, 21); }

@@ -19,7 +19,7 @@
 #include "support/scratch_dir.h"
 
 namespace vork {
-namespace simtest {
+namespace testing_support {
 
 class SimTest : public ::testing::Test {
  protected:
@@ -116,7 +116,7 @@ class SimTest : public ::testing::Test {
   testing_support::ScratchDir dir_;
 };
 
-}  // namespace simtest
+}  // namespace testing_support
 }  // namespace vork
 
 #endif  // VORK_TESTS_SIMULATION_SIM_FIXTURE_H_

@@ -17,7 +17,7 @@ namespace {
 
 using testing_support::Columns;
 using testing_support::ColumnsValue;
-using simtest::SimTest;
+using testing_support::SimTest;
 
 TEST_F(SimTest, OneYearFromJanuaryFirstWritesEveryDayAndTheHeaderOnTheFifteenth) {
   Begin(2001, 1, 1, 1);

@@ -15,7 +15,7 @@ namespace {
 
 using testing_support::Columns;
 using testing_support::ColumnsValue;
-using simtest::SimTest;
+using testing_support::SimTest;
 
 TEST(ASTDV, StandardDeviationFromSums) {
   struct {

@@ -11,7 +11,7 @@
 #include "common/calendar.h"
 #include "tool_runner.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 
 const char* const kMonthLabels[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -176,4 +176,4 @@ PipelineResult RunPipeline(const std::vector<std::string>& csv, int years,
   return result;
 }
 
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support

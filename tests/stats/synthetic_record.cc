@@ -6,7 +6,7 @@
 
 #include "common/calendar.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -214,4 +214,4 @@ Truth TruthOf(const SyntheticClimate& c, int first_year, int years) {
   return t;
 }
 
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support

@@ -15,7 +15,7 @@
 #include "common/units.h"
 #include "generators/random.h"
 
-namespace vork {
+namespace vork::testing_support {
 
 class ReportFilesTest : public ::testing::Test {
  protected:
@@ -54,11 +54,9 @@ class ReportFilesTest : public ::testing::Test {
   std::vector<std::string> Out() { return Lines(KW(1)); }
   std::vector<std::string> Err() { return Lines(KW(3)); }
 
-  testing_support::ScratchDir dir_;
+  ScratchDir dir_;
 };
 
-using testing_support::Columns;
-
-}  // namespace vork
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_SUPPORT_REPORT_FILES_H_

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vork::driver_testing {
+namespace vork::testing_support {
 
 // Twelve F6.2 fields and a label in columns 73-80.
 inline std::string MonthRow(const std::vector<double>& v, const char* label) {
@@ -100,6 +100,6 @@ inline std::map<std::string, std::vector<std::string>> TwoStationFiles() {
   };
 }
 
-}  // namespace vork::driver_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_SUPPORT_STATION_FILES_H_
