@@ -14,27 +14,11 @@
 #include "common/array.h"
 #include "common/calendar.h"
 #include "common/layout.h"
+#include "common/text_records.h"
 #include "simulation/daily_output.h"
 
 namespace vork::exporter {
 namespace {
-
-class OneRecord : public RecordSource {
- public:
-  OneRecord(std::string_view record, int32_t number) : record_(record), number_(number) {}
-  bool NextRecord(std::string_view* record) override {
-    if (used_) return false;
-    used_ = true;
-    *record = record_;
-    return true;
-  }
-  int32_t RecordNumber() const override { return number_; }
-
- private:
-  std::string_view record_;
-  int32_t number_;
-  bool used_ = false;
-};
 
 const Layout& DailyLayout() {
   static const Layout layout(kDailyRecordLayout);
@@ -129,7 +113,7 @@ bool ReadDailyFile(const std::string& path, Station* st, std::string* error) {
     Text<20> name;
     float lat = 0, lon = 0, elev = 0;
     int32_t ry = 0, rm = 0, rd = 0;
-    OneRecord src(rec, line);
+    TextRecords src = TextRecords::OneRecord(rec, line);
     ReadError err;
     const bool ok =
         header ? HeaderLayout().Read(&src, {day.year, day.month, day.day, In(day.v, kValueCount),
