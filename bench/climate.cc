@@ -4,21 +4,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/calendar.h"
+
 namespace vork::bench {
 namespace {
 
 constexpr float kTwoPi = 6.2831853f;
-// Month lengths of the 366-day table the program divides wet days by.
-constexpr int32_t kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-// Days before each month of a 366-day year.
-constexpr int32_t kDaysBefore[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 // Begin dates cycled through the stations: the first day of the year, one
 // before the header record's day, one after it, and mid-year.
 constexpr int32_t kBeginDates[4][2] = {{1, 1}, {1, 10}, {3, 15}, {7, 1}};
 
 float Clamp(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
-
-bool IsLeapYear(int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 void MakeSite(int32_t i, StationClimate* c) {
   // Distinct whole-degree pairs for every index below 23 * 350.
@@ -92,7 +88,7 @@ void MakeClimate(int32_t index, StationClimate* c) {
     wet_days(m) = Clamp(2.0f + 16.0f * rmo(m) / 250.0f, 1.0f, 15.0f);
     // Transition probabilities whose stationary wet fraction matches the
     // wet days; unusable ones (zeros) are rebuilt by the program.
-    const float f = wet_days(m) / static_cast<float>(kMonthDays[m - 1]);
+    const float f = wet_days(m) / static_cast<float>(TableMonthDays(m));
     p_wet_wet(m) = i % 6 == 4 ? 0.0f : 0.25f + 0.6f * f;
     p_wet_dry(m) = i % 6 == 4 ? 0.0f : f * (1.0f - p_wet_wet(m)) / (1.0f - f);
     const float per_wet_day = rmo(m) / wet_days(m);
@@ -144,7 +140,7 @@ int64_t SimulatedDays(const StationClimate& c, int32_t years) {
     int32_t length = 366 - shortfall;
     if (y == c.begin_year) {
       const int32_t m = c.begin_month;
-      const int32_t first = kDaysBefore[m - 1] + c.begin_day - (m > 2 ? shortfall : 0);
+      const int32_t first = kDaysBeforeMonth[m - 1] + c.begin_day - (m > 2 ? shortfall : 0);
       length -= first - 1;
     }
     days += length;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
 
@@ -64,7 +65,7 @@ std::vector<DailyValues> DailySamples() {
 // Monthly rows as users write them: points written out, implied decimals,
 // blank months, with and without a label in the skipped columns.
 std::vector<std::string> RowSamples() {
-  static const Layout kRow(R"L((12F6.2,8X))L");
+  static const Layout kRow(kMonthlyRowLayout);
   Uniform u;
   std::vector<std::string> rows(kSamples);
   F12 values;
@@ -152,7 +153,7 @@ PerRecord TimeDailyWrites(int32_t records, int32_t repeats) {
 }
 
 PerRecord TimeRowReads(int32_t records, int32_t repeats) {
-  static const Layout kRow(R"L((12F6.2,8X))L");
+  static const Layout kRow(kMonthlyRowLayout);
   const std::vector<std::string> rows = RowSamples();
   F12 values;
   ReadError err;

@@ -10,6 +10,7 @@
 
 #include "climate.h"
 #include "common/errors.h"
+#include "common/input_records.h"
 #include "common/layout.h"
 
 namespace vork::bench {
@@ -33,7 +34,7 @@ void Append(std::string* file, const Layout& layout, std::initializer_list<Out> 
 
 // A monthly row followed by a label in the columns the reader skips.
 void AppendRow(std::string* file, const F12& row, std::string_view label) {
-  static const Layout kRow(R"L((12F6.2,8X))L");
+  static const Layout kRow(kMonthlyRowLayout);
   Append(file, kRow, {row});
   file->resize(file->size() - 2);  // the label goes before CR LF
   file->append(label);
@@ -60,9 +61,9 @@ std::string Numbered(const char* pattern, int32_t n) {
 }
 
 std::string SiteFile(int32_t index, int32_t years, const StationClimate& c) {
-  static const Layout kTitles(R"L((A80))L");
-  static const Layout kControl(R"L((20I4))L");
-  static const Layout kParms(R"L((10F8.2))L");
+  static const Layout kTitles(kSiteTitleLayout);
+  static const Layout kControl(kSiteControlLayout);
+  static const Layout kParms(kSiteParametersLayout);
   const Text<80> t1(Numbered("VORK BENCHMARK STATION %d", index + 1));
   const Text<80> t2("SYNTHETIC MONTHLY STATISTICS");
   const Text<80> t3("GENERATED FOR TIMING ONLY");
@@ -94,12 +95,12 @@ std::string WindFile(int32_t index, const StationClimate& c) {
 
 void AppendListEntry(std::string* list, int32_t number, const std::string& name,
                      const StationClimate& c) {
-  static const Layout kEntry(R"L((1X,I4,1X,A12,2F8.0))L");
+  static const Layout kEntry(kListEntryLayout);
   Append(list, kEntry, {number, Text<12>(name), c.list_latitude, c.list_longitude});
 }
 
 std::string FileList() {
-  static const Layout kName(R"L((10X,A20))L");
+  static const Layout kName(kFileListLayout);
   const char* entries[3][2] = {
       {"SITE LIST ", kSiteList}, {"WPM1 LIST ", kWpm1List}, {"WIND LIST ", kWindList}};
   std::string f;

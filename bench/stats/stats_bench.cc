@@ -47,7 +47,7 @@ void Grid() {
     for (double mean : {3.0, 6.0, 12.0, 25.0}) {
       for (double cv : {0.6, 0.9, 1.2, 1.5, 1.9, 2.5}) {
         for (double k : {1.5, 2.0, 3.0}) {
-          MonthlyStats st = vork::stats_testing::ExactStatistics(mean, cv, k * cv, f, 30.0);
+          MonthlyStats st = vork::testing_support::ExactStatistics(mean, cv, k * cv, f, 30.0);
           Fit fit;
           std::vector<std::string> notes;
           Calibrate(&st, &fit, &notes);
@@ -62,9 +62,9 @@ void Grid() {
 }
 
 void Time(int repeat) {
-  using vork::stats_testing::Amounts;
-  using vork::stats_testing::AmountKind;
-  vork::stats_testing::SyntheticClimate c;
+  using vork::testing_support::Amounts;
+  using vork::testing_support::AmountKind;
+  vork::testing_support::SyntheticClimate c;
   for (int m = 1; m <= 12; ++m) {
     const double s = std::cos(2 * 3.14159265358979 * (m - 1) / 12);
     const double f = 0.315 + 0.235 * s;

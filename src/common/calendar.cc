@@ -12,7 +12,7 @@ int32_t ClampMonth(int32_t month) { return month < 1 ? 1 : (month > 12 ? 12 : mo
 
 void ALPYR(int32_t year, int32_t& shortfall, int32_t leap_switch) {
   shortfall = 1;
-  if ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) shortfall = leap_switch;
+  if (IsLeapYear(year)) shortfall = leap_switch;
 }
 
 int32_t LeapSwitchValue(int32_t leap_switch) { return leap_switch > 0 ? 1 : 0; }

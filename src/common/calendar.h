@@ -1,4 +1,6 @@
-// Calendar helpers over the 366-day table NC and LEAP_SHORTFALL.
+// The calendar: the 366-day table, month lengths and the leap-year rule,
+// for the program, the tools and the bench; and the routines over the
+// station's copy of the table, NC, and LEAP_SHORTFALL.
 #ifndef VORK_COMMON_CALENDAR_H_
 #define VORK_COMMON_CALENDAR_H_
 
@@ -7,6 +9,31 @@
 #include "common/parm.h"
 
 namespace vork {
+
+// Days before month m (kDaysBeforeMonth[m - 1]) of the 366-day year every
+// station starts from (February 29 days); kDaysBeforeMonth[12] = 366.
+inline constexpr int32_t kDaysBeforeMonth[13] = {0,   31,  60,  91,  121, 152, 182,
+                                                 213, 244, 274, 305, 335, 366};
+
+// Days of month m in the 366-day year (February 29). REQUIRES: 1 <= m <= 12.
+constexpr int32_t TableMonthDays(int32_t m) {
+  return kDaysBeforeMonth[m] - kDaysBeforeMonth[m - 1];
+}
+
+// The Gregorian rule.
+constexpr bool IsLeapYear(int32_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// Days of month m of the calendar year. REQUIRES: 1 <= m <= 12.
+constexpr int32_t DaysInMonth(int32_t year, int32_t m) {
+  return m == 2 && !IsLeapYear(year) ? 28 : TableMonthDays(m);
+}
+
+// Day of the calendar year, 1 January = 1. REQUIRES: 1 <= month <= 12.
+constexpr int32_t DayOfYear(int32_t year, int32_t month, int32_t day) {
+  return kDaysBeforeMonth[month - 1] + day - (month > 2 && !IsLeapYear(year) ? 1 : 0);
+}
 
 // shortfall = 1; for a leap year (Gregorian rule) shortfall = leap_switch.
 // Callers pass a switch already reduced to 0 or 1 (LeapSwitchValue).

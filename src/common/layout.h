@@ -107,7 +107,7 @@ struct ReadError {
   std::string Detail() const;
 };
 
-struct LayoutItem;  // defined in layout.cc
+struct LayoutItem;  // defined in layout_items.h
 
 class Layout {
  public:

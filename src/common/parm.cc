@@ -1,17 +1,18 @@
 #include "common/parm.h"
 
+#include "common/calendar.h"
+
 namespace vork {
 
 void SetStationDefaults() {
   static const char* const kLabels[15] = {" TMX", " TMN", " RAD", "PRCP", "SNOF",
                                           "WSPD", "RHUM", "  EI", "DAYP", "DAYW",
                                           "HRLT", "ALPH", "SDMX", "SDMN", "TEMP"};
-  static const int32_t kNc[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
   for (int32_t k = 1; k <= 15; ++k) HED(k).Set(kLabels[k - 1]);
   for (int32_t k = 1; k <= 10; ++k) KA(k) = k;
   KGN.Fill(0);
   for (int32_t k = 1; k <= 9; ++k) IDG(k) = k;
-  for (int32_t k = 1; k <= 13; ++k) NC(k) = kNc[k - 1];
+  for (int32_t k = 1; k <= 13; ++k) NC(k) = kDaysBeforeMonth[k - 1];
   for (int32_t k = 1; k <= 9; ++k) KR(k) = 10 + k;
   for (int32_t k = 1; k <= 3; ++k) KW(k) = 30 + k;
   RNCF.Fill(1.0f);

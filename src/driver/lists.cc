@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -17,7 +18,7 @@ namespace vork {
 namespace {
 
 const Layout& EntryLayout() {
-  static const Layout layout(R"L((1X,I4,1X,A12,2F8.0))L");
+  static const Layout layout(kListEntryLayout);
   return layout;
 }
 
@@ -115,7 +116,7 @@ std::string FailureMessage(const char* what, int32_t number, const char* tail, i
 }
 
 // Finds the entry by number, or nearest to the site for 0.
-bool Find(int32_t unit, int32_t number, Text<20>& name) {
+bool FindByNumberOrNearest(int32_t unit, int32_t number, Text<20>& name) {
   return number == 0 ? FindNearestEntry(unit, name) : FindEntryByNumber(unit, number, name);
 }
 
@@ -149,7 +150,7 @@ void OpenListFile(int32_t unit, const Text<20>& name, int32_t line) {
 }  // namespace
 
 void OpenListFiles() {
-  static const Layout kFileList(R"L((10X,A20))L");
+  static const Layout kFileList(kFileListLayout);
   Read(KR(5), kFileList, {SITE_LIST_NAME, WPM1_LIST_NAME, WIND_LIST_NAME});
   OpenListFile(KR(4), SITE_LIST_NAME, 1);
   OpenListFile(KR(6), WPM1_LIST_NAME, 2);
@@ -203,7 +204,7 @@ void LookupSite(int32_t ISIT) {
 void LookupWpm1(int32_t IWP1) {
   // An empty nearest search fails too: reusing the previous station's file
   // would silently give this station another station's climate.
-  if (!Find(KR(6), IWP1, WPM1_FILE_NAME)) {
+  if (!FindByNumberOrNearest(KR(6), IWP1, WPM1_FILE_NAME)) {
     LookupFailed("WPM1 NO = ", IWP1, " NOT IN WPM1 LIST FILE", KR(6));
   }
   CheckNameColumns(KR(6), WPM1_FILE_NAME, KR(8));
@@ -211,7 +212,7 @@ void LookupWpm1(int32_t IWP1) {
 
 void LookupWind(int32_t IWND) {
   static const Layout kNotFound(R"L((T10,A,I8,A))L");
-  if (!Find(KR(7), IWND, WIND_FILE_NAME)) {
+  if (!FindByNumberOrNearest(KR(7), IWND, WIND_FILE_NAME)) {
     Write(KW(1), kNotFound, {"WIND NO = ", IWND, "NOT IN MO WIND LIST FILE"});
     // The reason first: the prompt alone would leave the user guessing.
     std::string message = FailureMessage("WIND NO = ", IWND, " NOT IN MO WIND LIST FILE", KR(7));

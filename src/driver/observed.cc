@@ -5,6 +5,7 @@
 
 #include "common/calendar.h"
 #include "common/errors.h"
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -12,10 +13,9 @@
 namespace vork {
 
 void WREAD() {
-  static const Layout kFirst(R"L((2X,3I4,7F6.0))L");
-  static const Layout kNext(R"L((14X,7F6.0))L");
+  static const Layout kFirst(kObservedDayLayout);
+  static const Layout kNext(kObservedValuesLayout);
   static const Layout kExceeded(R"L((T10,A))L");
-  static const int32_t MOFD[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   Array1<float, 7> XTP;
   int32_t Y = 0;
   int32_t M = 0;
@@ -39,7 +39,7 @@ void WREAD() {
     int32_t S = 1;
     ALPYR(year, S, LeapSwitchValue(LEAP_SWITCH));
     for (; month <= 12; ++month) {
-      int32_t length = MOFD[month - 1];
+      int32_t length = TableMonthDays(month);
       if (month == 2) length -= S;
       while (day < length) {
         ++day;

@@ -6,6 +6,7 @@
 
 #include "common/calendar.h"
 #include "common/errors.h"
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -22,11 +23,10 @@ namespace {
 // The calendar routines index their tables by the month and trust the day,
 // so a begin date must be a real day of its year.
 void CheckBeginDate() {
-  static const int32_t kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (IMO < 1 || IMO > 12) {
     SiteError("begin month " + std::to_string(IMO) + " outside 1-12");
   }
-  int32_t last = kDays[IMO - 1];
+  int32_t last = TableMonthDays(IMO);
   if (IMO == 2) last -= LEAP_SHORTFALL;
   if (IDA < 1 || IDA > last) {
     std::string why = "begin day " + std::to_string(IDA) + " outside month " + std::to_string(IMO) +
@@ -57,13 +57,13 @@ void CheckObservedCode() {
 }  // namespace
 
 void ReadSiteTitles() {
-  static const Layout kTitles(R"L((A80))L");
+  static const Layout kTitles(kSiteTitleLayout);
   OpenInput(KR(1), SITE_FILE_NAME.view());
   Read(KR(1), kTitles, {TITLE(1), TITLE(2), TITLE(3)});
 }
 
 void ReadSiteControl() {
-  static const Layout kControl(R"L((20I4))L");
+  static const Layout kControl(kSiteControlLayout);
   int32_t unused = 0;
   Read(KR(1), kControl,
        {SIM_YEARS, CUR_YEAR, IMO, IDA, unused, OBSERVED_CODE, SEED_CYCLES, LEAP_SWITCH});
@@ -74,8 +74,8 @@ void ReadSiteControl() {
 }
 
 void ReadSiteParameters() {
-  static const Layout kParameters(R"L((10F8.2))L");
-  static const Layout kWeatherFile(R"L((A20))L");
+  static const Layout kParameters(kSiteParametersLayout);
+  static const Layout kWeatherFile(kSiteWeatherFileLayout);
   Read(KR(1), kParameters,
        {SITE_LATITUDE, SITE_LONGITUDE, APM, SITE_ELEVATION, YWI, BTA, EXPK, WIND_EXP_PARM});
   if (OBSERVED_CODE > 0) {

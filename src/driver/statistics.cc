@@ -1,6 +1,7 @@
 // Monthly statistics and wind files.
 #include "driver/statistics.h"
 
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -10,7 +11,7 @@ namespace vork {
 namespace {
 
 const Layout& RowLayout() {
-  static const Layout layout(R"L((12F6.2,8X))L");
+  static const Layout layout(kMonthlyRowLayout);
   return layout;
 }
 

@@ -2,17 +2,18 @@
 
 #include <cmath>
 
+#include "common/input_records.h"
 #include "common/layout.h"
+#include "common/monthly_table.h"
 #include "common/parm.h"
 #include "common/units.h"
-#include "params/monthly_table.h"
 
 namespace vork {
 
 namespace {
 
 const Layout& WindRowLayout() {
-  static const Layout layout(R"L((12F6.2,8X))L");
+  static const Layout layout(kMonthlyRowLayout);
   return layout;
 }
 

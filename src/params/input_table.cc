@@ -1,9 +1,9 @@
 // The "-----AVE MO VALUES" table that closes the WEATHER DATA block: the
 // monthly statistics as the generators start from them.
 #include "common/layout.h"
+#include "common/monthly_table.h"
 #include "common/parm.h"
 #include "common/units.h"
-#include "params/monthly_table.h"
 #include "params/prepare_steps.h"
 
 namespace vork {

@@ -15,13 +15,12 @@ namespace vork {
 
 float MonthLength(int32_t m) { return static_cast<float>(NC(m + 1) - NC(m)); }
 
-float WriteWeatherDataHeading() {
+void WriteWeatherDataHeading() {
   static const Layout kHeading(
       R"L((/,/,1X,"____________________WEATHER DATA________________________",/))L");
   static const Layout kPeriod(R"L((T10,"PERIOD OF RECORD FOR P5MX =",F4.0," Y"))L");
   Write(KW(1), kHeading);
   Write(KW(1), kPeriod, {YWI});
-  return 0.5f / YWI;
 }
 
 void MarkObservedVariables() {

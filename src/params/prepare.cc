@@ -4,14 +4,17 @@
 // values (CUR_DAY_OF_YEAR, DAY_RAD_MAX) pass from step to step.
 #include "params/prepare.h"
 
-#include "driver/page_header.h"
+#include "common/page_header.h"
+#include "common/parm.h"
 #include "params/prepare_steps.h"
 
 namespace vork {
 
 void PrepareParameters() {
   APAGE(1);
-  float XY2 = WriteWeatherDataHeading();
+  WriteWeatherDataHeading();
+  // P5MX, the largest half-hour rain, is the maximum of a YWI-year record.
+  const float XY2 = 0.5f / YWI;
   MarkObservedVariables();
   ClampWetDryCoefficient();
   float REXP = ChooseRainDistribution();

@@ -12,8 +12,8 @@ namespace vork {
 // ---- precipitation.cc ------------------------------------------------------
 // XM(m): days of month m in the 366-day table NC, as a real.
 float MonthLength(int32_t m);
-// Block heading and record-period line. Returns XY2 = 0.5 / YWI.
-float WriteWeatherDataHeading();
+// Block heading and record-period line.
+void WriteWeatherDataHeading();
 // KGN(1..5) from the digits of OBSERVED_CODE (units digit first, at most
 // four, a 0 ends them), and the status line naming the observed variables.
 // A digit 6..9 names nothing and is skipped.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/calendar.h"
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -106,7 +107,7 @@ void AdjustTemperatures() {
 // Reads the day's observed record; on failure announces the switch to
 // generated weather. Returns whether a record was read.
 bool ReadObservedDay() {
-  static const Layout kObserved(R"L((15X,F5.0,6F6.0))L");
+  static const Layout kObserved(kObservedDayValuesLayout);
   static const Layout kSwitchOver(R"L((/,T10,3I4,A,A))L");
   if (TryRead(KR(2), kObserved, {DAY_RAD, DAY_TMAX, DAY_TMIN, DAY_RAIN, DAY_RH, DAY_WIND_SPEED})) {
     return true;

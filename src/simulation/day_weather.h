@@ -24,7 +24,9 @@ void LookUpDayParameters(int32_t IDA, int32_t ND, int32_t& MOP);
 void ForgetDayParameters();
 
 // The day's rain, temperatures, radiation, humidity and wind speed, all from
-// the generators. Draw order: WRWD(0), WGN, WTAIR, WSOLRA, WRLHUM, WNSPD.
+// the generators. Draw order: WRWD(0), WGN, WTAIR, WSOLRA, WRLHUM, WNSPD;
+// the wind direction (WNDIR) follows in the day's accumulation, for
+// generated and observed days alike.
 void GeneratedWeather();
 
 // The day's weather from the next record of KR(2), replacing unusable or

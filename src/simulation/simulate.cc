@@ -70,7 +70,8 @@ void DaySolar() {
 int32_t StatVarCount() { return std::clamp(STAT_VAR_COUNT, 0, 12); }
 
 // The day's contributions to the month sums, then surface temperature,
-// snow, rainfall energy and day length.
+// snow, rainfall energy and day length. Also draws the day's wind direction
+// (WNDIR, one draw from IDG(6)), after the wind speed and humidity are summed.
 void AccumulateDay() {
   const int32_t m = CUR_MONTH;
   SMM(6, m) += DAY_WIND_SPEED;

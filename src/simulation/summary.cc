@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "common/layout.h"
+#include "common/monthly_table.h"
+#include "common/page_header.h"
 #include "common/parm.h"
 #include "common/units.h"
-#include "driver/page_header.h"
-#include "params/monthly_table.h"
 
 namespace vork {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/run_date.h"
-#include "../support/scratch_dir.h"
+#include "support/run_date.h"
+#include "support/scratch_dir.h"
 
 namespace vork::batch_testing {
 namespace {

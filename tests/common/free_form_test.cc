@@ -6,6 +6,8 @@
 namespace vork {
 namespace {
 
+using testing_support::Lines;
+
 // What the run list holds: a name and three numbers.
 struct RunLine {
   Text<8> name{"--------"};

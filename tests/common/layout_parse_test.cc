@@ -8,6 +8,8 @@
 namespace vork {
 namespace {
 
+using testing_support::Written;
+
 TEST(LayoutParse, RejectsMalformedLayouts) {
   const char* bad[] = {
       "",        "I4",        "(I4",     "I4)",       "(I4))",  "(I4,)",   "(,I4)",

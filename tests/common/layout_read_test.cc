@@ -9,6 +9,8 @@
 namespace vork {
 namespace {
 
+using testing_support::Lines;
+
 TEST(LayoutRead, Integers) {
   struct {
     const char* layout;

@@ -12,6 +12,8 @@
 namespace vork {
 namespace {
 
+using testing_support::Written;
+
 // The one field a single-item layout writes, without its CR LF.
 std::string Field(const char* layout, Out value) {
   std::string s = Written(layout, {value});

@@ -5,26 +5,35 @@
 
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "common/layout.h"
+#include "common/text_records.h"
 
-namespace vork {
+namespace vork::testing_support {
 
-class Lines : public RecordSource {
+namespace internal {
+// The text of Lines, made before the records that read it.
+struct JoinedLines {
+  std::string text;
+};
+}  // namespace internal
+
+// Records from a list of lines, through the library's text source.
+class Lines : private internal::JoinedLines, public TextRecords {
  public:
-  Lines(std::initializer_list<const char*> lines) : lines_(lines.begin(), lines.end()) {}
-  bool NextRecord(std::string_view* record) override {
-    if (next_ >= lines_.size()) return false;
-    *record = lines_[next_++];
-    return true;
-  }
-  int32_t RecordNumber() const override { return static_cast<int32_t>(next_); }
-  size_t used() const { return next_; }
+  Lines(std::initializer_list<const char*> lines)
+      : internal::JoinedLines{Joined(lines)}, TextRecords(text) {}
+  Lines(const Lines&) = delete;  // the records point into the text
+  Lines& operator=(const Lines&) = delete;
+  // Records read so far.
+  size_t used() const { return static_cast<size_t>(RecordNumber()); }
 
  private:
-  std::vector<std::string> lines_;
-  size_t next_ = 0;
+  static std::string Joined(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) (text += line) += '\n';
+    return text;
+  }
 };
 
 // The records the value list writes, each ended by CR LF.
@@ -34,6 +43,6 @@ inline std::string Written(const char* layout, std::initializer_list<Out> values
   return out;
 }
 
-}  // namespace vork
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_COMMON_RECORDS_H_

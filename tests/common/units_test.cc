@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "../support/scratch_dir.h"
 #include "common/errors.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace {

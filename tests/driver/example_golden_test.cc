@@ -15,10 +15,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "../support/run_date.h"
-#include "../support/scratch_dir.h"
+#include "support/run_date.h"
+#include "support/scratch_dir.h"
 
-namespace vork::driver_testing {
+namespace vork::testing_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,4 +82,4 @@ TEST(ExampleGolden, ObservedStationMatchesItsKeptCopy) {
 }
 
 }  // namespace
-}  // namespace vork::driver_testing
+}  // namespace vork::testing_support

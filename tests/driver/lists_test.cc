@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "../support/scratch_dir.h"
 #include "common/errors.h"
 #include "common/parm.h"
 #include "common/units.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace {

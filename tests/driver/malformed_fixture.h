@@ -13,55 +13,35 @@
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
 #include "run_fixture.h"
+#include "support/observed_days.h"
+#include "support/scratch_dir.h"
 
-namespace vork::driver_testing {
+namespace vork::testing_support {
 
-using Files = std::map<std::string, std::string>;  // name -> bytes
-
-using testing_support::JoinLines;  // CR LF records, as the program's files are
-using testing_support::SplitLines;
+using Files = std::map<std::string, std::string>;  // name -> bytes, CR LF records
 
 // Observed rainfall records of consecutive days of March and April 1988.
 inline std::string ObservedFile(int first_day, int count) {
-  std::vector<std::string> lines;
-  char buf[96];
-  for (int n = 0, m = 3, d = first_day; n < count; ++n) {
-    std::snprintf(buf, sizeof buf, "  1988%4d%4d  15.0  12.0   2.0%6.1f  0.60   3.0   0.0", m, d,
+  return JoinLines(testing_support::ObservedDays(1988, 3, first_day, count, [](int n) {
+    char values[64];
+    std::snprintf(values, sizeof values, "  15.0  12.0   2.0%6.1f  0.60   3.0   0.0",
                   n % 3 == 0 ? 4.5 : 0.0);
-    lines.push_back(buf);
-    if (++d > (m == 3 ? 31 : 30)) {
-      d = 1;
-      ++m;
-    }
-  }
-  return JoinLines(lines);
+    return std::string(values);
+  }));
 }
 
 // Station 1 generates everything; station 2 reads observed rainfall, from
 // five days before its begin date for forty days.
 inline Files GoodFiles() {
+  Files files;
+  for (const auto& [name, lines] : TwoStationFiles()) files[name] = JoinLines(lines);
   auto site2 = SiteFile("STATION TWO", 2, 1988, 3, 15, 1, 3, 0, "38.50", "-97.00");
   site2.push_back("OBS2.DAT");
-  return {
-      {"VORKRUN.DAT", JoinLines({"STN1 1 1 1", "STN2 2 2 2", "END 0 0 0"})},
-      {"VORKFILE.DAT",
-       JoinLines({"SITE LIST SITES.LST", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"})},
-      {"SITES.LST",
-       JoinLines({ListEntry(1, "SITE1.DAT", "", ""), ListEntry(2, "SITE2.DAT", "", "")})},
-      {"WPM1.LST", JoinLines({ListEntry(1, "STN1.WP1", "45.", "-93."),
-                              ListEntry(2, "STN2.WP1", "38.", "-97.")})},
-      {"WIND.LST", JoinLines({ListEntry(1, "STN1.WND", "45.", "-93."),
-                              ListEntry(2, "STN2.WND", "38.", "-97.")})},
-      {"SITE1.DAT", JoinLines(SiteFile("STATION ONE", 2, 1987, 1, 1, 0, 0, 1, "4520", "-93.50"))},
-      {"SITE2.DAT", JoinLines(site2)},
-      {"OBS2.DAT", ObservedFile(10, 40)},
-      {"STN1.WP1", JoinLines(driver_testing::Wpm1File(0.0))},
-      {"STN2.WP1", JoinLines(driver_testing::Wpm1File(3.0))},
-      {"STN1.WND", JoinLines(driver_testing::WindFile())},
-      {"STN2.WND", JoinLines(driver_testing::WindFile())},
-  };
+  files["SITE2.DAT"] = JoinLines(site2);
+  files["OBS2.DAT"] = ObservedFile(10, 40);
+  files["VORKRUN.DAT"] = JoinLines({"STN1 1 1 1", "STN2 2 2 2", "END 0 0 0"});
+  return files;
 }
 
 inline const char* const kOutputs[] = {"STN1.OUT", "STN1.DLY", "STN1.ERR",
@@ -117,14 +97,16 @@ inline const std::string k100kB(100 * 1024, 'x');
 // Output files by name, with the run date and time cut off.
 using Tree = std::map<std::string, std::vector<std::string>>;
 
+// One malformed directory and how its run must end; rows name only what
+// differs from a run that stops with status 1 after station 1.
 struct Row {
   const char* name;
-  void (*mutate)(Files&);
-  int status;
-  const char* message;  // part of the one line on standard error; "" when it works
-  int complete;         // stations whose three files must be complete
-  bool same_output;     // the output files equal those of the good directory
-  const char* report;   // a line STN2.OUT (.partial after a failure) must hold, or ""
+  void (*mutate)(Files&) = nullptr;
+  int status = 1;
+  const char* message = "";  // part of the one line on standard error; "" when it works
+  int complete = 1;          // stations whose three files must be complete
+  bool same_output = false;  // the output files equal those of the good directory
+  const char* report = "";   // a line STN2.OUT (.partial after a failure) must hold, or ""
 };
 
 inline Tree Outputs(const RunFixture& fx) {
@@ -217,6 +199,6 @@ class Malformed : public ::testing::Test {
   }
 };
 
-}  // namespace vork::driver_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_DRIVER_MALFORMED_FIXTURE_H_

@@ -6,37 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
 #include "common/errors.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
+#include "support/observed_days.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace {
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 // `count` records of consecutive real calendar days (February 29 included in
 // leap years) from y-m-d; value 1 holds the record's one-based number.
 std::vector<std::string> DailyFile(int y, int m, int d, int count) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  std::vector<std::string> lines;
-  char buf[96];
-  for (int n = 1; n <= count; ++n) {
-    std::snprintf(buf, sizeof buf, "  %4d%4d%4d%5d.  20.5   8.5   0.0  0.65   3.2   0.0", y, m, d,
-                  n);
-    lines.push_back(buf);
-    int last = kDays[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0);
-    if (++d > last) {
-      d = 1;
-      if (++m > 12) {
-        m = 1;
-        ++y;
-      }
-    }
-  }
-  return lines;
+  return testing_support::ObservedDays(y, m, d, count, [](int n) {
+    char values[64];
+    std::snprintf(values, sizeof values, "%5d.  20.5   8.5   0.0  0.65   3.2   0.0", n + 1);
+    return std::string(values);
+  });
 }
 
 class Observed : public ::testing::Test {

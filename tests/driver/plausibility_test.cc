@@ -10,8 +10,8 @@
 namespace vork {
 namespace {
 
-using driver_testing::RunFixture;
-using driver_testing::RunResult;
+using testing_support::RunFixture;
+using testing_support::RunResult;
 
 // The report without its run date and time, and the other two files.
 std::string Outputs(const RunFixture& f) {
@@ -37,11 +37,11 @@ TEST(Plausibility, WarningsNameFileRowAndMonth) {
 
   // Labels of two rows swapped, and a site list entry far from its site:
   // warnings only, the same files.
-  std::vector<std::string> wp1 = driver_testing::Wpm1File(0.0);
+  std::vector<std::string> wp1 = testing_support::Wpm1File(0.0);
   wp1[7].replace(72, std::string::npos, "    SKRF");
   wp1[8].replace(72, std::string::npos, "    SDRF");
   f.Put("STN1.WP1", wp1);
-  f.Put("SITES.LST", {driver_testing::ListEntry(1, "SITE1.DAT", "43.50", "-93.")});
+  f.Put("SITES.LST", {testing_support::ListEntry(1, "SITE1.DAT", "43.50", "-93.")});
   RunResult r = f.Run();
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
@@ -57,16 +57,16 @@ TEST(Plausibility, WarningsNameFileRowAndMonth) {
   EXPECT_EQ(want, Outputs(f));
 
   // Within a degree, and free text as a label: nothing to say.
-  wp1 = driver_testing::Wpm1File(0.0);
+  wp1 = testing_support::Wpm1File(0.0);
   wp1[7].replace(72, std::string::npos, "  sd wet");
   f.Put("STN1.WP1", wp1);
-  f.Put("SITES.LST", {driver_testing::ListEntry(1, "SITE1.DAT", "44.50", "-93.")});
+  f.Put("SITES.LST", {testing_support::ListEntry(1, "SITE1.DAT", "44.50", "-93.")});
   r = f.Run();
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("", r.err);
 
   // A probability above 1 and below 0, negative wet days.
-  wp1 = driver_testing::Wpm1File(0.0);
+  wp1 = testing_support::Wpm1File(0.0);
   wp1[9].replace(12, 6, "  1.20");
   wp1[10].replace(0, 6, " -0.10");
   wp1[11].replace(24, 6, " -2.00");

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
-#include "station_files.h"
+#include "support/scratch_dir.h"
+#include "support/station_files.h"
 
-namespace vork::driver_testing {
+namespace vork::testing_support {
 
 struct RunResult {
   int status = -1;
@@ -23,18 +23,7 @@ struct RunResult {
 class RunFixture {
  public:
   RunFixture() {
-    Put("VORKFILE.DAT", {"SITE LIST SITES.LST", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"});
-    Put("SITES.LST", {ListEntry(1, "SITE1.DAT", "", ""), ListEntry(2, "SITE2.DAT", "", "")});
-    Put("WPM1.LST",
-        {ListEntry(1, "STN1.WP1", "45.", "-93."), ListEntry(2, "STN2.WP1", "38.", "-97.")});
-    Put("WIND.LST",
-        {ListEntry(1, "STN1.WND", "45.", "-93."), ListEntry(2, "STN2.WND", "38.", "-97.")});
-    Put("SITE1.DAT", SiteFile("STATION ONE", 2, 1987, 1, 1, 0, 0, 1, "4520", "-93.50"));
-    Put("SITE2.DAT", SiteFile("STATION TWO", 2, 1988, 3, 15, 0, 3, 0, "38.50", "-97.00"));
-    Put("STN1.WP1", Wpm1File(0.0));
-    Put("STN2.WP1", Wpm1File(3.0));
-    Put("STN1.WND", WindFile());
-    Put("STN2.WND", WindFile());
+    for (const auto& [name, lines] : TwoStationFiles()) Put(name, lines);
   }
 
   void Put(const std::string& name, const std::vector<std::string>& lines) {
@@ -70,6 +59,6 @@ class RunFixture {
   }();
 };
 
-}  // namespace vork::driver_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_DRIVER_RUN_FIXTURE_H_

@@ -16,8 +16,8 @@
 namespace vork {
 namespace {
 
-using driver_testing::RunFixture;
-using driver_testing::RunResult;
+using testing_support::RunFixture;
+using testing_support::RunResult;
 
 std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
@@ -198,7 +198,7 @@ TEST(Run, FaultsEndTheRunWithStatusOne) {
       {"missing site file",
        {"STN1 2 1 1", "END 0 0 0"},
        "SITES.LST",
-       {driver_testing::ListEntry(2, "NOSUCH.DAT", "", "")},
+       {testing_support::ListEntry(2, "NOSUCH.DAT", "", "")},
        "file not found, unit 11, file NOSUCH.DAT"},
       {"bad statistics field",
        {"STN1 1 1 1", "END 0 0 0"},
@@ -214,17 +214,17 @@ TEST(Run, FaultsEndTheRunWithStatusOne) {
       {"begin month 13",
        {"STN1 1 1 1", "END 0 0 0"},
        "SITE1.DAT",
-       driver_testing::SiteFile("T", 2, 1987, 13, 1, 0, 0, 1, "45.", "-93."),
+       testing_support::SiteFile("T", 2, 1987, 13, 1, 0, 0, 1, "45.", "-93."),
        "begin month 13 outside 1-12, unit 11, file SITE1.DAT"},
       {"29 February with leap years ignored",
        {"STN1 1 1 1", "END 0 0 0"},
        "SITE1.DAT",
-       driver_testing::SiteFile("T", 2, 1988, 2, 29, 0, 0, 1, "45.", "-93."),
+       testing_support::SiteFile("T", 2, 1988, 2, 29, 0, 0, 1, "45.", "-93."),
        "begin day 29 outside month 2 of 1988 (leap years ignored), unit 11, file SITE1.DAT"},
       {"observed code digit 7",
        {"STN1 1 1 1", "END 0 0 0"},
        "SITE1.DAT",
-       driver_testing::SiteFile("T", 2, 1988, 1, 1, 72, 0, 1, "45.", "-93."),
+       testing_support::SiteFile("T", 2, 1988, 1, 1, 72, 0, 1, "45.", "-93."),
        "observed code 72: digit 7 names no weather variable (1-5), unit 11, file SITE1.DAT"},
       {"station name with a path",
        {"'../UP' 1 1 1", "END 0 0 0"},
@@ -310,7 +310,7 @@ TEST(Run, FailedStationKeepsItsEarlierFiles) {
   }
   EXPECT_FALSE(f.Lines("STN2.OUT.partial").empty());
 
-  f.Put("STN2.WP1", driver_testing::Wpm1File(3.0));
+  f.Put("STN2.WP1", testing_support::Wpm1File(3.0));
   ASSERT_EQ(0, f.Run().status);
   EXPECT_EQ(want, Names(f.work()));
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
 #include "common/errors.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace {

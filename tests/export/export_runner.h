@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/example_run.h"
-#include "../support/scratch_dir.h"
+#include "support/example_run.h"
+#include "support/scratch_dir.h"
 
-namespace vork::export_testing {
+namespace vork::testing_support {
 
 inline std::string ExportPath() {
   return (std::filesystem::path(VORK_BINARY).parent_path() / "vork-export").string();
@@ -59,6 +59,6 @@ inline std::vector<std::string> DlyFields(const std::string& record) {
   return out;
 }
 
-}  // namespace vork::export_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_EXPORT_EXPORT_RUNNER_H_

@@ -13,7 +13,7 @@
 
 #include "export_runner.h"
 
-namespace vork::export_testing {
+namespace vork::testing_support {
 namespace {
 
 using testing_support::SplitLines;
@@ -398,4 +398,4 @@ TEST(VorkExport, BadInputIsNamedAndNothingIsHalfWritten) {
 }
 
 }  // namespace
-}  // namespace vork::export_testing
+}  // namespace vork::testing_support

@@ -35,11 +35,12 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#include "../driver/station_files.h"
-#include "../support/scratch_dir.h"
 #include "byte_records.h"
 #include "common/layout_items.h"
 #include "driver/run.h"
+#include "support/observed_days.h"
+#include "support/scratch_dir.h"
+#include "support/station_files.h"
 
 namespace vork::fuzzing {
 namespace {
@@ -48,22 +49,12 @@ using testing_support::JoinLines;
 
 // Observed days from 28 November 1987: three before the begin date.
 std::string Observed() {
-  std::vector<std::string> lines;
-  char buf[96];
-  for (int n = 0; n < 40; ++n) {
-    int m = n < 3 ? 11 : 12;
-    int d = n < 3 ? 28 + n : n - 2;
-    int y = 1987;
-    if (d > 31) {
-      y = 1988;
-      m = 1;
-      d -= 31;
-    }
-    std::snprintf(buf, sizeof buf, "  %4d%4d%4d  %4.1f  %4.1f  %4.1f  %4.1f  0.%02d   3.0   0.0", y, m,
-                  d, 5.0 + n % 7, 2.0 + n % 5, -4.0 + n % 3, n % 4 == 0 ? 6.5 : 0.0, 40 + n % 50);
-    lines.push_back(buf);
-  }
-  return JoinLines(lines);
+  return JoinLines(testing_support::ObservedDays(1987, 11, 28, 40, [](int n) {
+    char values[64];
+    std::snprintf(values, sizeof values, "  %4.1f  %4.1f  %4.1f  %4.1f  0.%02d   3.0   0.0",
+                  5.0 + n % 7, 2.0 + n % 5, -4.0 + n % 3, n % 4 == 0 ? 6.5 : 0.0, 40 + n % 50);
+    return std::string(values);
+  }));
 }
 
 struct FixtureFile {
@@ -77,8 +68,8 @@ std::vector<FixtureFile>& Fixture() {
        JoinLines({"FUZZED STATION", "SECOND TITLE", "THIRD TITLE",
                   "   11987  12   1   05321   3   0",
                   "   45.20  -93.50    1.00   300.0    10.0    0.75    1.30    0.50", "OBS1.DAT"})},
-      {"STN1.WP1", JoinLines(driver_testing::Wpm1File(0.0))},
-      {"STN1.WND", JoinLines(driver_testing::WindFile())},
+      {"STN1.WP1", JoinLines(testing_support::Wpm1File(0.0))},
+      {"STN1.WND", JoinLines(testing_support::WindFile())},
       {"OBS1.DAT", Observed()},
       {"VORKRUN.DAT", JoinLines({"STN1 1 1 1", "'STN 2' 1 0 0", "END 0 0 0"})},
       {"SITES.LST", JoinLines({"    1 SITE1.DAT"})},

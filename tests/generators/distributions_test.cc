@@ -11,8 +11,8 @@
 namespace vork {
 namespace {
 
-using testing_util::ForceNextDraw;
-using testing_util::StepsBetween;
+using testing_support::ForceNextDraw;
+using testing_support::StepsBetween;
 
 TEST(ADSTN, SpecialArguments) {
   for (float V2 : {0.001f, 0.25f, 0.5f, 0.9f, 1.0f}) EXPECT_EQ(0.0f, ADSTN(1.0f, V2)) << V2;

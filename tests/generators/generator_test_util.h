@@ -8,7 +8,7 @@
 #include "common/parm.h"
 
 namespace vork {
-namespace testing_util {
+namespace testing_support {
 
 // 16807 * 1407677000 = 1 modulo 2147483647: one step backwards.
 constexpr int64_t kInverseMultiplier = 1407677000;
@@ -37,7 +37,7 @@ inline int32_t StepsBetween(int32_t from, int32_t to, int32_t limit = 10) {
   return -1;
 }
 
-}  // namespace testing_util
+}  // namespace testing_support
 }  // namespace vork
 
 #endif  // VORK_TESTS_GENERATORS_GENERATOR_TEST_UTIL_H_

@@ -11,8 +11,8 @@
 namespace vork {
 namespace {
 
-using testing_util::ForceNextDraw;
-using testing_util::StepsBetween;
+using testing_support::ForceNextDraw;
+using testing_support::StepsBetween;
 
 class HumidityWindTest : public ::testing::Test {
  protected:

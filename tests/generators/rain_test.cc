@@ -12,9 +12,9 @@
 namespace vork {
 namespace {
 
-using testing_util::ForceNextDraw;
-using testing_util::ForceNextState;
-using testing_util::StepsBetween;
+using testing_support::ForceNextDraw;
+using testing_support::ForceNextState;
+using testing_support::StepsBetween;
 
 TEST(WRAIN, MeanFloorAndCube) {
   // Z = R6 makes the cube 1 and returns the mean untouched.

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <string>
 
-#include "../support/scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generator_test_util.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace {
 
 using testing_support::ScratchDir;
-using testing_util::ForceNextState;
-using testing_util::StepsBetween;
+using testing_support::ForceNextState;
+using testing_support::StepsBetween;
 
 class RandomTest : public ::testing::Test {
  protected:
@@ -135,7 +135,7 @@ TEST_F(RandomTest, ShuffleDrawOfOneBelowTopSwapsWithNext) {
   // swap as for any other draw. Steps I <= 7 never touch IDG(9) again.
   const int32_t kStateOfOne = 2147483646;
   const int32_t before_one = static_cast<int32_t>(
-      static_cast<int64_t>(kStateOfOne) * testing_util::kInverseMultiplier % 2147483647);
+      static_cast<int64_t>(kStateOfOne) * testing_support::kInverseMultiplier % 2147483647);
   ForceNextState(10, before_one);  // the I = 9 draw; the I = 8 draw is 1.0
   const float rn9 = static_cast<float>(static_cast<double>(before_one) * 4.656612875E-10);
   const int32_t k9 = static_cast<int32_t>(9.0f * rn9 + 1.0f);

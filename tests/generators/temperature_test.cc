@@ -12,7 +12,7 @@
 namespace vork {
 namespace {
 
-using testing_util::StepsBetween;
+using testing_support::StepsBetween;
 
 class TemperatureTest : public ::testing::Test {
  protected:

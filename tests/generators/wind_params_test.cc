@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "../support/scratch_dir.h"
 #include "common/errors.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generator_test_util.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace {

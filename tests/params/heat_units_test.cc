@@ -1,12 +1,12 @@
 #include "params/heat_units.h"
 
 #include "params/prepare_steps.h"
-#include "report_files.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {
 
-using HeatUnits = ReportFilesTest;
+using HeatUnits = testing_support::ReportFilesTest;
 
 TEST_F(HeatUnits, ConstantTenGives3650AndItsLine) {
   LEAP_SHORTFALL = 1;

@@ -1,10 +1,12 @@
 #include "params/prepare_steps.h"
-#include "report_files.h"
+
+#include "support/report_files.h"
 
 namespace vork {
 namespace {
 
-using InputTable = ReportFilesTest;
+using testing_support::Columns;
+using InputTable = testing_support::ReportFilesTest;
 
 TEST_F(InputTable, TitleHeadingAndSixteenRowsInOrder) {
   SIM_YEARS = 100;

@@ -2,12 +2,12 @@
 
 #include "generators/random.h"
 #include "params/prepare_steps.h"
-#include "report_files.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {
 
-using Precipitation = ReportFilesTest;
+using Precipitation = testing_support::ReportFilesTest;
 
 const std::string kT10(9, ' ');  // a record positioned with T10
 

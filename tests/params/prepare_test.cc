@@ -5,7 +5,7 @@
 
 #include "generators/random.h"
 #include "generators/solar.h"
-#include "report_files.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {
@@ -14,10 +14,10 @@ namespace {
 // January, one month without skew (exponential mode), December's wet-dry
 // probabilities unusable, radiation in langleys, February's humidity missing,
 // no half-hour data.
-class PrepareStation : public ReportFilesTest {
+class PrepareStation : public testing_support::ReportFilesTest {
  protected:
   void SetUp() override {
-    ReportFilesTest::SetUp();
+    testing_support::ReportFilesTest::SetUp();
     TITLE(1).Set("PARAMS FIXTURE");
     SITE_FILE_NAME.Set("SITE.DAT");
     WPM1_FILE_NAME.Set("STN.WP1");

@@ -1,12 +1,12 @@
 #include <cmath>
 
 #include "params/prepare_steps.h"
-#include "report_files.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {
 
-using TemperatureParams = ReportFilesTest;
+using TemperatureParams = testing_support::ReportFilesTest;
 
 void SetLatitude(float degrees) {
   float rad = degrees / 57.29578f;

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../export/export_runner.h"
+#include "export/export_runner.h"
 
 namespace vork::plot_testing {
 namespace {
 
-using export_testing::DlyFields;
-using export_testing::ExportDir;
+using testing_support::DlyFields;
+using testing_support::ExportDir;
 using testing_support::ExampleRunDir;
 using testing_support::SplitLines;
 

@@ -15,12 +15,13 @@
 #include "sim_fixture.h"
 #include "simulation/simulate.h"
 #include "simulation/summary.h"
+#include "support/observed_days.h"
 
 namespace vork {
 namespace {
 
-using simtest::Cols;
-using simtest::SimTest;
+using testing_support::Columns;
+using testing_support::SimTest;
 
 // Draws taken from stream j since the simulation started (IX0), counted by
 // stepping a copy; -1 when more than `limit`.
@@ -49,19 +50,11 @@ std::string ObservedFile() {
       "  2001  12   5 21515  -2.0  -8.0   0.0 -10.0   2.0   0.0\n"    // 900.19 MJ: replaced
       "  2001  12   6    0.  -2.0  -8.0   0.0 -10.0   2.0   0.0\n";   // none: replaced
   // Quiet days: below 10 MJ nothing melts, no rain, no wind above 6.
-  static const int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  char line[80];
-  for (int y = 2001, m = 12, d = 7; y < 2003;) {
-    std::snprintf(line, sizeof line, "  %4d%4d%4d  200.   5.0  -1.0   0.0  -3.0   2.0   0.0\n", y,
-                  m, d);
-    text += line;
-    if (++d > kDays[m]) {
-      d = 1;
-      if (++m > 12) {
-        m = 1;
-        ++y;
-      }
-    }
+  // 7 December 2001 to the end of 2002.
+  for (const std::string& line : testing_support::ObservedDays(2001, 12, 7, 25 + 365, [](int) {
+         return "  200.   5.0  -1.0   0.0  -3.0   2.0   0.0";
+       })) {
+    text += line + "\n";
   }
   return text;
 }
@@ -100,13 +93,13 @@ TEST_F(SimTest, ObservedLangleyStationWithDewPointsWorkedByHand) {
 
     std::vector<std::string> dly = Dly();
     ASSERT_EQ(dly.size(), 2u + 31u + 365u);
-    auto values = [&](int day) { return Cols(dly[day - 1], 1, 51); };
+    auto values = [&](int day) { return Columns(dly[day - 1], 1, 51); };
     // 400 ly = 16.736 MJ.
     if (c.kgn_humidity == 1) {
       EXPECT_EQ(values(1), "  2001  11  29  16.74  8.00  2.00  0.00  0.65  6.00");
     } else {
-      EXPECT_EQ(Cols(dly[0], 1, 39), "  2001  11  29  16.74  8.00  2.00  0.00");
-      EXPECT_NE(Cols(dly[0], 40, 45), "  0.65");
+      EXPECT_EQ(Columns(dly[0], 1, 39), "  2001  11  29  16.74  8.00  2.00  0.00");
+      EXPECT_NE(Columns(dly[0], 40, 45), "  0.65");
     }
     // Dew point -9 at a mean of -4: ASVP(264) / ASVP(269) = 0.681. The
     // precipitation is shown although it fell as snow.
@@ -116,17 +109,17 @@ TEST_F(SimTest, ObservedLangleyStationWithDewPointsWorkedByHand) {
     EXPECT_EQ(values(4), "  2001  12   2   8.37100.00 12.00  0.00  0.07  2.00");
     // Beyond it only the maximum is replaced, above 1.2 x -5; beyond 900 the
     // wind is replaced by a generated one.
-    EXPECT_EQ(Cols(dly[4], 1, 21), "  2001  12   3   8.37");
-    EXPECT_NE(Cols(dly[4], 22, 27), "100.50");
-    EXPECT_GE(std::stof(Cols(dly[4], 22, 27)), -4.0f);
-    EXPECT_EQ(Cols(dly[4], 28, 39), " -5.00  0.00");
-    EXPECT_LT(std::stof(Cols(dly[4], 46, 51)), 6.0f);
+    EXPECT_EQ(Columns(dly[4], 1, 21), "  2001  12   3   8.37");
+    EXPECT_NE(Columns(dly[4], 22, 27), "100.50");
+    EXPECT_GE(std::stof(Columns(dly[4], 22, 27)), -4.0f);
+    EXPECT_EQ(Columns(dly[4], 28, 39), " -5.00  0.00");
+    EXPECT_LT(std::stof(Columns(dly[4], 46, 51)), 6.0f);
     // 21510 ly = 899.98 MJ is kept; 21515 ly = 900.19 MJ and 0 are replaced.
     EXPECT_EQ(values(6), "  2001  12   4 899.98 -1.00 -5.00  0.00  0.63  2.00");
-    EXPECT_EQ(Cols(dly[6], 22, 51), " -2.00 -8.00  0.00  0.68  2.00");
-    EXPECT_NE(Cols(dly[6], 16, 21), "900.19");
-    EXPECT_GT(std::stof(Cols(dly[6], 16, 21)), 0.0f);
-    EXPECT_GT(std::stof(Cols(dly[7], 16, 21)), 0.0f);
+    EXPECT_EQ(Columns(dly[6], 22, 51), " -2.00 -8.00  0.00  0.68  2.00");
+    EXPECT_NE(Columns(dly[6], 16, 21), "900.19");
+    EXPECT_GT(std::stof(Columns(dly[6], 16, 21)), 0.0f);
+    EXPECT_GT(std::stof(Columns(dly[7], 16, 21)), 0.0f);
     EXPECT_EQ(values(9), "  2001  12   7   8.37  5.00 -1.00  0.00  0.69  2.00");
     EXPECT_EQ(values(398), "  2002  12  31   8.37  5.00 -1.00  0.00  0.69  2.00");
 
@@ -153,13 +146,13 @@ TEST_F(SimTest, ObservedLangleyStationWithDewPointsWorkedByHand) {
     std::vector<std::string> out = Out();
     std::vector<std::string> dayw;
     for (const std::string& line : out) {
-      if (Cols(line, 1, 5) == " DAYW") dayw.push_back(line);
+      if (Columns(line, 1, 5) == " DAYW") dayw.push_back(line);
     }
     ASSERT_EQ(dayw.size(), 3u);  // two yearly tables, then the summary
-    EXPECT_EQ(Cols(dayw[0], 96, 122), "     1.00     1.00     2.00");
-    for (int k = 0; k < 13; ++k) EXPECT_EQ(Cols(dayw[1], 6 + 9 * k, 14 + 9 * k), "     0.00") << k;
+    EXPECT_EQ(Columns(dayw[0], 96, 122), "     1.00     1.00     2.00");
+    for (int k = 0; k < 13; ++k) EXPECT_EQ(Columns(dayw[1], 6 + 9 * k, 14 + 9 * k), "     0.00") << k;
     // The summary: the mean of each month over the two years, and their sum.
-    EXPECT_EQ(Cols(dayw[2], 96, 122), "     0.50     0.50     1.00");
+    EXPECT_EQ(Columns(dayw[2], 96, 122), "     0.50     0.50     1.00");
   }
 }
 

@@ -10,24 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
 #include "common/calendar.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generators/random.h"
 #include "simulation/simulate.h"
+#include "support/columns.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
-namespace simtest {
-
-// Field of a record by one-based columns, as the record definitions number them.
-inline std::string Cols(const std::string& line, int first, int last) {
-  if (static_cast<int>(line.size()) < first) return "";
-  return line.substr(first - 1, last - first + 1);
-}
-inline float ColsValue(const std::string& line, int first, int last) {
-  return std::stof(Cols(line, first, last));
-}
+namespace testing_support {
 
 class SimTest : public ::testing::Test {
  protected:
@@ -124,7 +116,7 @@ class SimTest : public ::testing::Test {
   testing_support::ScratchDir dir_;
 };
 
-}  // namespace simtest
+}  // namespace testing_support
 }  // namespace vork
 
 #endif  // VORK_TESTS_SIMULATION_SIM_FIXTURE_H_

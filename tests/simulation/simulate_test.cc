@@ -15,9 +15,9 @@
 namespace vork {
 namespace {
 
-using simtest::Cols;
-using simtest::ColsValue;
-using simtest::SimTest;
+using testing_support::Columns;
+using testing_support::ColumnsValue;
+using testing_support::SimTest;
 
 TEST_F(SimTest, OneYearFromJanuaryFirstWritesEveryDayAndTheHeaderOnTheFifteenth) {
   Begin(2001, 1, 1, 1);
@@ -29,23 +29,23 @@ TEST_F(SimTest, OneYearFromJanuaryFirstWritesEveryDayAndTheHeaderOnTheFifteenth)
     if (i == 14) continue;
     ASSERT_EQ(dly[i].size(), 69u) << "record " << i + 1;
   }
-  EXPECT_EQ(Cols(dly[0], 1, 14), "  2001   1   1");
-  EXPECT_EQ(Cols(dly[59], 1, 14), "  2001   3   1");  // a common year
-  EXPECT_EQ(Cols(dly[364], 1, 14), "  2001  12  31");
+  EXPECT_EQ(Columns(dly[0], 1, 14), "  2001   1   1");
+  EXPECT_EQ(Columns(dly[59], 1, 14), "  2001   3   1");  // a common year
+  EXPECT_EQ(Columns(dly[364], 1, 14), "  2001  12  31");
 
   const std::string& h = dly[14];
   ASSERT_EQ(h.size(), 166u);
-  EXPECT_EQ(Cols(h, 1, 14), "  2001   1  15");
-  EXPECT_EQ(Cols(h, 80, 99), "            STATION1");
-  EXPECT_EQ(Cols(h, 100, 166),
+  EXPECT_EQ(Columns(h, 1, 14), "  2001   1  15");
+  EXPECT_EQ(Columns(h, 80, 99), "            STATION1");
+  EXPECT_EQ(Columns(h, 100, 166),
             "  LAT=  40.50  LONG= -90.25  ELEV=  210.0 m  Y-M-D   2024    3    8");
-  EXPECT_EQ(Cols(h, 38, 38), ".");  // precipitation without decimals ends in column 38
-  EXPECT_EQ(Cols(h, 69, 79), std::string(11, ' '));
+  EXPECT_EQ(Columns(h, 38, 38), ".");  // precipitation without decimals ends in column 38
+  EXPECT_EQ(Columns(h, 69, 79), std::string(11, ' '));
 
   // The ordinary records carry the same nine values one column further right.
   const std::string& d = dly[13];
-  EXPECT_EQ(Cols(d, 15, 15), " ");
-  for (int k = 0; k < 9; ++k) EXPECT_EQ(Cols(d, 19 + 6 * k, 19 + 6 * k), ".") << "field " << k;
+  EXPECT_EQ(Columns(d, 15, 15), " ");
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(Columns(d, 19 + 6 * k, 19 + 6 * k), ".") << "field " << k;
 
   std::vector<std::string> err = Err();
   ASSERT_EQ(err.size(), 1u);
@@ -75,7 +75,7 @@ TEST_F(SimTest, HeaderRecordOnlyOnDayFifteenOfTheFirstYear) {
       EXPECT_EQ(dly[i].size(), header ? 166u : 69u)
           << c.month << "/" << c.day << " record " << i + 1;
     }
-    EXPECT_EQ(Cols(dly[0], 7, 14), (c.month < 10 ? "   " : "  ") + std::to_string(c.month) +
+    EXPECT_EQ(Columns(dly[0], 7, 14), (c.month < 10 ? "   " : "  ") + std::to_string(c.month) +
                                        (c.day < 10 ? "   " : "  ") + std::to_string(c.day));
   }
 }
@@ -95,8 +95,8 @@ TEST_F(SimTest, LeapYearsFollowTheSwitch) {
     std::vector<std::string> dly = Dly();
     ASSERT_EQ(dly.size(), c.records) << c.leap_switch;
     int32_t march = c.leap_switch == 0 ? 60 : 59;
-    EXPECT_EQ(Cols(dly[march], 1, 14), c.march_first);
-    EXPECT_EQ(Cols(dly.back(), 1, 14), "  2001  12  31");
+    EXPECT_EQ(Columns(dly[march], 1, 14), c.march_first);
+    EXPECT_EQ(Columns(dly.back(), 1, 14), "  2001  12  31");
   }
 }
 
@@ -224,9 +224,9 @@ TEST_F(SimTest, BeginDayPastTheYearsEndStartsWithTheNextYear) {
   Finish();
   std::vector<std::string> dly = Dly();
   ASSERT_EQ(dly.size(), 365u);
-  EXPECT_EQ(Cols(dly[0], 1, 14), "  2002   1   1");
+  EXPECT_EQ(Columns(dly[0], 1, 14), "  2002   1   1");
   int tables = 0;
-  for (const std::string& line : Out()) tables += Cols(line, 1, 5) == "  TMX";
+  for (const std::string& line : Out()) tables += Columns(line, 1, 5) == "  TMX";
   EXPECT_EQ(tables, 1);
 }
 

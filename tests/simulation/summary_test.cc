@@ -13,9 +13,9 @@
 namespace vork {
 namespace {
 
-using simtest::Cols;
-using simtest::ColsValue;
-using simtest::SimTest;
+using testing_support::Columns;
+using testing_support::ColumnsValue;
+using testing_support::SimTest;
 
 TEST(ASTDV, StandardDeviationFromSums) {
   struct {
@@ -42,7 +42,7 @@ TEST(ASTDV, StandardDeviationFromSums) {
 
 // Fields of a table row: month k = 1..12, 13 the annual column.
 float Field(const std::string& row, int k) {
-  return ColsValue(row, 6 + 9 * (k - 1), 14 + 9 * (k - 1));
+  return ColumnsValue(row, 6 + 9 * (k - 1), 14 + 9 * (k - 1));
 }
 
 class SummaryTest : public SimTest {
@@ -53,7 +53,7 @@ class SummaryTest : public SimTest {
     bool summary = false;
     for (const std::string& line : out) {
       if (line.find("SUMMARY TABLE") != std::string::npos) summary = true;
-      if (summary && Cols(line, 1, 5) == label) return line;
+      if (summary && Columns(line, 1, 5) == label) return line;
     }
     ADD_FAILURE() << "no summary row " << label;
     return std::string(128, ' ');
@@ -63,7 +63,7 @@ class SummaryTest : public SimTest {
     std::vector<std::string> rows;
     for (const std::string& line : Out()) {
       if (line.find("SUMMARY TABLE") != std::string::npos) break;
-      if (Cols(line, 1, 5) == label) rows.push_back(line);
+      if (Columns(line, 1, 5) == label) rows.push_back(line);
     }
     return rows;
   }
@@ -105,8 +105,8 @@ TEST_F(SummaryTest, MonthStatisticsThatCannotBeFormedAreZero) {
   EXPECT_EQ(SMR2(4), 0.0f);
   EXPECT_EQ(SMR3(4), 0.0f);
   Finish();
-  EXPECT_EQ(Cols(SummaryRow(" SDRF"), 1, 41), " SDRF     2.65     0.00     0.00     0.00");
-  EXPECT_EQ(Cols(SummaryRow(" SKRF"), 1, 41), " SKRF     1.46     0.00     0.00     0.00");
+  EXPECT_EQ(Columns(SummaryRow(" SDRF"), 1, 41), " SDRF     2.65     0.00     0.00     0.00");
+  EXPECT_EQ(Columns(SummaryRow(" SKRF"), 1, 41), " SKRF     1.46     0.00     0.00     0.00");
 }
 
 TEST_F(SummaryTest, OneYearShowsNoSpreadAndTheYearsOwnMeans) {
@@ -170,8 +170,8 @@ TEST_F(SummaryTest, TenYearsFillThreePagesBeforeTheSummary) {
   std::string seq;
   for (const std::string& line : Out()) {
     if (line == "1") seq += "P ";
-    if (line.size() == 63 && Cols(line, 1, 59) == std::string(59, ' ')) {
-      seq += Cols(line, 60, 63) + " ";
+    if (line.size() == 63 && Columns(line, 1, 59) == std::string(59, ' ')) {
+      seq += Columns(line, 60, 63) + " ";
     }
     if (line.find("SUMMARY TABLE") != std::string::npos) seq += "S ";
   }
@@ -207,9 +207,9 @@ TEST_F(SummaryTest, TablesAgreeWithTheDailyRecords) {
   // Month means and totals of the second year from its daily records.
   float tmax[13] = {}, rain[13] = {}, wet[13] = {}, days[13] = {};
   for (size_t i = 184; i < 184 + 365; ++i) {
-    int m = std::stoi(Cols(dly[i], 7, 10));
-    tmax[m] += ColsValue(dly[i], 22, 27);
-    float r = ColsValue(dly[i], 34, 39);
+    int m = std::stoi(Columns(dly[i], 7, 10));
+    tmax[m] += ColumnsValue(dly[i], 22, 27);
+    float r = ColumnsValue(dly[i], 34, 39);
     rain[m] += r;
     wet[m] += r > 0.0f;
     days[m] += 1;

@@ -8,9 +8,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/calendar.h"
 #include "tool_runner.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 
 const char* const kMonthLabels[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -138,7 +139,7 @@ WrittenStats ReadWritten(const std::vector<std::string>& lines) {
 size_t DaysFrom2001(int years) {
   size_t days = 0;
   for (int y = 2001; y < 2001 + years; ++y) {
-    days += (y % 4 == 0 && y % 100 != 0) || y % 400 == 0 ? 366 : 365;
+    days += IsLeapYear(y) ? 366 : 365;
   }
   return days;
 }
@@ -175,4 +176,4 @@ PipelineResult RunPipeline(const std::vector<std::string>& csv, int years,
   return result;
 }
 
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support

@@ -10,7 +10,7 @@
 
 #include "synthetic_record.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 
 extern const char* const kMonthLabels[13];  // "" then "Jan" to "Dec"
 
@@ -73,6 +73,6 @@ struct PipelineResult {
 PipelineResult RunPipeline(const std::vector<std::string>& csv, int years,
                            const std::string& stats_args = "");
 
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_STATS_CLIMATE_PIPELINE_H_

@@ -8,7 +8,7 @@
 #include "stats/monthly_stats.h"
 #include "stats/rain_model.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 
 inline stats::MonthlyStats ExactStatistics(double mean, double cv, double skew, double f,
                                            double years) {
@@ -38,6 +38,6 @@ inline stats::MonthlyStats ExactStatistics(double mean, double cv, double skew, 
   return st;
 }
 
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_STATS_EXACT_STATISTICS_H_

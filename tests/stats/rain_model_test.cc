@@ -16,7 +16,7 @@
 #include "synthetic_record.h"
 #include "tool_runner.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 namespace {
 
 constexpr int kYears = 2000;
@@ -147,4 +147,4 @@ TEST(RainFit, ReachesExactStatisticsAcrossClimates) {
 }
 
 }  // namespace
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support

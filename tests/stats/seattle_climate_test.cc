@@ -12,7 +12,7 @@
 
 #include "climate_pipeline.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 namespace {
 
 // Long enough that the driest month, July with under two wet days a year,
@@ -99,4 +99,4 @@ TEST_F(SeattleClimate, WetDaysWithinTenPercent) {
 }
 
 }  // namespace
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support

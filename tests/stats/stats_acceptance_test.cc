@@ -18,7 +18,7 @@
 #include "climate_pipeline.h"
 #include "synthetic_record.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -369,4 +369,4 @@ TEST(StatsAcceptance, TemperaturesOfAShortRecord) {
 }
 
 }  // namespace
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support

@@ -4,19 +4,14 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace vork::stats_testing {
+#include "common/calendar.h"
+
+namespace vork::testing_support {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // Amounts stay under vork-stats' plausible limit of 900 mm.
 constexpr double kLargestAmount = 899.0;
-
-bool Leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int MonthLength(int y, int m) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && Leap(y) ? 29 : kDays[m - 1];
-}
 
 // P(W|D) of a chain with stationary wet share f and persistence P(W|W).
 double Pwd(const MonthClimate& mc) {
@@ -148,7 +143,7 @@ std::vector<RecordedDay> Generate(const SyntheticClimate& c, int first_year, int
         if (o.year_index == y - first_year && o.month == m) dmax += o.tmax, dmin += o.tmin;
       }
       const double pwd = Pwd(mc);
-      for (int d = 1; d <= MonthLength(y, m); ++d) {
+      for (int d = 1; d <= DaysInMonth(y, m); ++d) {
         ++doy;
         // The first day draws its state from the stationary share instead.
         if (!days.empty()) wet = rain.Uniform() < (wet ? mc.pww : pwd);
@@ -195,7 +190,7 @@ Truth TruthOf(const SyntheticClimate& c, int first_year, int years) {
         if (o.year_index == y - first_year && o.month == m) dmax += o.tmax, dmin += o.tmin;
       }
       const double pwd = Pwd(mc), mean = ShapeOf(mc.amounts).mean;
-      for (int d = 1; d <= MonthLength(y, m); ++d) {
+      for (int d = 1; d <= DaysInMonth(y, m); ++d) {
         ++doy;
         if (!first) p = p * mc.pww + (1 - p) * pwd;
         first = false;
@@ -219,4 +214,4 @@ Truth TruthOf(const SyntheticClimate& c, int first_year, int years) {
   return t;
 }
 
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support

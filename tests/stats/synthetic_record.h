@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 
 // The distribution of a wet day's amount. `mean` and `cv` (sd / mean) are
 // those of the amount itself, 1 mm included; the part above 1 mm is
@@ -104,6 +104,6 @@ class AmountSampler {
   uint64_t state_;
 };
 
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_STATS_SYNTHETIC_RECORD_H_

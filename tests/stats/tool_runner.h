@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "../support/scratch_dir.h"
+#include "support/scratch_dir.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 
 // vork-stats is built beside the program.
 inline std::string ToolPath() {
@@ -38,6 +38,6 @@ class TempDir : public testing_support::ScratchDir {
   }
 };
 
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support
 
 #endif  // VORK_TESTS_STATS_TOOL_RUNNER_H_

@@ -9,7 +9,7 @@
 
 #include "tool_runner.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 namespace {
 
 struct Day {
@@ -422,4 +422,4 @@ TEST(VorkStats, BundledSeattleStatisticsKeepTheObservedRows) {
 }
 
 }  // namespace
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support

@@ -12,28 +12,13 @@
 #include <string_view>
 
 #include "common/array.h"
+#include "common/calendar.h"
 #include "common/layout.h"
+#include "common/text_records.h"
 #include "simulation/daily_output.h"
 
 namespace vork::exporter {
 namespace {
-
-class OneRecord : public RecordSource {
- public:
-  OneRecord(std::string_view record, int32_t number) : record_(record), number_(number) {}
-  bool NextRecord(std::string_view* record) override {
-    if (used_) return false;
-    used_ = true;
-    *record = record_;
-    return true;
-  }
-  int32_t RecordNumber() const override { return number_; }
-
- private:
-  std::string_view record_;
-  int32_t number_;
-  bool used_ = false;
-};
 
 const Layout& DailyLayout() {
   static const Layout layout(kDailyRecordLayout);
@@ -76,19 +61,6 @@ std::string Date(int32_t y, int32_t m, int32_t d) {
 }
 
 }  // namespace
-
-bool IsLeapYear(int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int32_t DaysInMonth(int32_t y, int32_t m) {
-  static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-int32_t DayOfYear(int32_t y, int32_t m, int32_t d) {
-  int32_t n = d;
-  for (int32_t k = 1; k < m; ++k) n += DaysInMonth(y, k);
-  return n;
-}
 
 int64_t DayNumber(int32_t y, int32_t m, int32_t d) {
   // Days from civil (H. Hinnant's algorithm).
@@ -141,7 +113,7 @@ bool ReadDailyFile(const std::string& path, Station* st, std::string* error) {
     Text<20> name;
     float lat = 0, lon = 0, elev = 0;
     int32_t ry = 0, rm = 0, rd = 0;
-    OneRecord src(rec, line);
+    TextRecords src = TextRecords::OneRecord(rec, line);
     ReadError err;
     const bool ok =
         header ? HeaderLayout().Read(&src, {day.year, day.month, day.day, In(day.v, kValueCount),

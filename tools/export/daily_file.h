@@ -37,10 +37,6 @@ struct Station {
 // file and the line.
 bool ReadDailyFile(const std::string& path, Station* station, std::string* error);
 
-// Calendar helpers of the proleptic Gregorian calendar.
-bool IsLeapYear(int32_t year);
-int32_t DaysInMonth(int32_t year, int32_t month);
-int32_t DayOfYear(int32_t year, int32_t month, int32_t day);
 // Days since 1970-01-01.
 int64_t DayNumber(int32_t year, int32_t month, int32_t day);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/calendar.h"
 #include "formats.h"
 
 namespace vork::exporter {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "shape_fit.h"
 #include "stats_files.h"
@@ -71,7 +72,7 @@ struct WrittenRows {
 
 bool ReadBack(const MonthlyStats& st, WrittenRows* rows) {
   static const Layout kSkip(R"L(())L");
-  static const Layout kRow(R"L((12F6.2,8X))L");
+  static const Layout kRow(kMonthlyRowLayout);
   std::string text, err;
   if (!FormatStatsFile(st, "", &text, &err)) return false;
   TextSource src(text);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/calendar.h"
+
 namespace vork::stats {
 
 int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
@@ -20,9 +22,7 @@ int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
 }
 
 int32_t MonthLength(int32_t year, int32_t month) {
-  static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
+  return DaysInMonth(year, month);
 }
 
 std::string DateText(const DailyRecord& r) {

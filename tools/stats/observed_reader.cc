@@ -2,6 +2,7 @@
 // then seven six-column values (radiation, Tmax, Tmin, rain, humidity or
 // dew point, wind speed, unused). Values the program would regenerate are
 // taken as missing here, by the program's own tests.
+#include "common/input_records.h"
 #include "common/layout.h"
 #include "daily_records.h"
 
@@ -32,7 +33,7 @@ bool Blank(std::string_view s) { return s.find_first_not_of(" \t") == std::strin
 
 bool ReadObservedRecords(std::string_view text, std::string_view name, ReadResult* result,
                          std::string* err) {
-  static const Layout kDailyRecord(R"L((2X,3I4,7F6.0))L");
+  static const Layout kDailyRecord(kObservedDayLayout);
   (void)name;  // every failure here is a note on one line, never fatal
   (void)err;
   for (int32_t v : {kRad, kTmax, kTmin, kRain, kRh, kDewPoint, kWindSpeed}) {

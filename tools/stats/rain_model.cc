@@ -59,8 +59,7 @@ double UpperGamma(double s, double x) {
 double CycleMonthLength(int32_t m) { return m == 2 ? 28.25 : TableMonthLength(m); }
 
 float TableMonthLength(int32_t m) {
-  static const int32_t kNc[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
-  return static_cast<float>(kNc[m] - kNc[m - 1]);
+  return static_cast<float>(TableMonthDays(m));
 }
 
 void PrepareRainSetUp(const RainRows& rows, RainSetUp* setup) {

@@ -1,20 +1,21 @@
 // Test helper: a fresh station state with the report (.OUT) and diagnostics
 // (.ERR) units connected to files in a temporary directory, read back as
 // lines once written.
-#ifndef VORK_TESTS_PARAMS_REPORT_FILES_H_
-#define VORK_TESTS_PARAMS_REPORT_FILES_H_
+#ifndef VORK_TESTS_SUPPORT_REPORT_FILES_H_
+#define VORK_TESTS_SUPPORT_REPORT_FILES_H_
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
+#include "support/columns.h"
+#include "support/scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
 #include "generators/random.h"
 
-namespace vork {
+namespace vork::testing_support {
 
 class ReportFilesTest : public ::testing::Test {
  protected:
@@ -53,16 +54,9 @@ class ReportFilesTest : public ::testing::Test {
   std::vector<std::string> Out() { return Lines(KW(1)); }
   std::vector<std::string> Err() { return Lines(KW(3)); }
 
-  testing_support::ScratchDir dir_;
+  ScratchDir dir_;
 };
 
-// Columns first..last (one-based) of a record; short records read as blanks.
-inline std::string Columns(const std::string& line, int first, int last) {
-  std::string s = line.size() >= size_t(first) ? line.substr(first - 1, last - first + 1) : "";
-  s.resize(last - first + 1, ' ');
-  return s;
-}
+}  // namespace vork::testing_support
 
-}  // namespace vork
-
-#endif  // VORK_TESTS_PARAMS_REPORT_FILES_H_
+#endif  // VORK_TESTS_SUPPORT_REPORT_FILES_H_

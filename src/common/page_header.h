@@ -1,6 +1,6 @@
 // Run clock and report page header.
-#ifndef VORK_DRIVER_PAGE_HEADER_H_
-#define VORK_DRIVER_PAGE_HEADER_H_
+#ifndef VORK_COMMON_PAGE_HEADER_H_
+#define VORK_COMMON_PAGE_HEADER_H_
 
 #include <cstdint>
 
@@ -15,4 +15,4 @@ void WriteGeneralInformation();
 
 }  // namespace vork
 
-#endif  // VORK_DRIVER_PAGE_HEADER_H_
+#endif  // VORK_COMMON_PAGE_HEADER_H_

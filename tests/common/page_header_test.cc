@@ -1,12 +1,12 @@
-#include "driver/page_header.h"
+#include "common/page_header.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../support/scratch_dir.h"
 #include "common/parm.h"
 #include "common/units.h"
+#include "support/scratch_dir.h"
 
 namespace vork {
 namespace {

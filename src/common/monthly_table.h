@@ -1,7 +1,7 @@
 // The report's monthly table form: one heading and five row layouts, used by
 // every table of the report.
-#ifndef VORK_PARAMS_MONTHLY_TABLE_H_
-#define VORK_PARAMS_MONTHLY_TABLE_H_
+#ifndef VORK_COMMON_MONTHLY_TABLE_H_
+#define VORK_COMMON_MONTHLY_TABLE_H_
 
 #include <cstdint>
 #include <string_view>
@@ -24,4 +24,4 @@ void WriteTableRow(RowForm form, std::string_view label, const float* months, fl
 
 }  // namespace vork
 
-#endif  // VORK_PARAMS_MONTHLY_TABLE_H_
+#endif  // VORK_COMMON_MONTHLY_TABLE_H_

@@ -1,14 +1,15 @@
 // The input files of the two-station working directory of the end-to-end
 // runs, as lines without their CR LF. The whole-run fuzz target takes its
 // statistics and wind files from here too.
-#ifndef VORK_TESTS_DRIVER_STATION_FILES_H_
-#define VORK_TESTS_DRIVER_STATION_FILES_H_
+#ifndef VORK_TESTS_SUPPORT_STATION_FILES_H_
+#define VORK_TESTS_SUPPORT_STATION_FILES_H_
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
-namespace vork::driver_testing {
+namespace vork::testing_support {
 
 // Twelve F6.2 fields and a label in columns 73-80.
 inline std::string MonthRow(const std::vector<double>& v, const char* label) {
@@ -78,6 +79,27 @@ inline std::string ListEntry(int number, const char* name, const char* lat, cons
   return buf;
 }
 
-}  // namespace vork::driver_testing
+// The input files of the two-station working directory, by name: station 1
+// from 1 January 1987 with leap years ignored, station 2 from 15 March 1988,
+// both generating every variable. There is no run list: each test writes
+// its own.
+inline std::map<std::string, std::vector<std::string>> TwoStationFiles() {
+  return {
+      {"VORKFILE.DAT", {"SITE LIST SITES.LST", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"}},
+      {"SITES.LST", {ListEntry(1, "SITE1.DAT", "", ""), ListEntry(2, "SITE2.DAT", "", "")}},
+      {"WPM1.LST",
+       {ListEntry(1, "STN1.WP1", "45.", "-93."), ListEntry(2, "STN2.WP1", "38.", "-97.")}},
+      {"WIND.LST",
+       {ListEntry(1, "STN1.WND", "45.", "-93."), ListEntry(2, "STN2.WND", "38.", "-97.")}},
+      {"SITE1.DAT", SiteFile("STATION ONE", 2, 1987, 1, 1, 0, 0, 1, "4520", "-93.50")},
+      {"SITE2.DAT", SiteFile("STATION TWO", 2, 1988, 3, 15, 0, 3, 0, "38.50", "-97.00")},
+      {"STN1.WP1", Wpm1File(0.0)},
+      {"STN2.WP1", Wpm1File(3.0)},
+      {"STN1.WND", WindFile()},
+      {"STN2.WND", WindFile()},
+  };
+}
 
-#endif  // VORK_TESTS_DRIVER_STATION_FILES_H_
+}  // namespace vork::testing_support
+
+#endif  // VORK_TESTS_SUPPORT_STATION_FILES_H_

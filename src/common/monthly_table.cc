@@ -1,5 +1,5 @@
 // The report's monthly table form, shared by every table of the report.
-#include "params/monthly_table.h"
+#include "common/monthly_table.h"
 
 #include "common/layout.h"
 #include "common/parm.h"

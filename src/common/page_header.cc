@@ -1,5 +1,5 @@
 // Run clock, report page header and the general-information block.
-#include "driver/page_header.h"
+#include "common/page_header.h"
 
 #include <ctime>
 

@@ -15,17 +15,17 @@
 namespace vork {
 namespace {
 
-using simtest::Cols;
-using simtest::ColsValue;
-using simtest::SimTest;
+using testing_support::Columns;
+using testing_support::ColumnsValue;
+using testing_support::SimTest;
 
 // Columns of the ordinary daily record.
-float Rad(const std::string& r) { return ColsValue(r, 16, 21); }
-float Tmax(const std::string& r) { return ColsValue(r, 22, 27); }
-float Tmin(const std::string& r) { return ColsValue(r, 28, 33); }
-std::string Prcp(const std::string& r) { return Cols(r, 34, 39); }
-std::string Rhum(const std::string& r) { return Cols(r, 40, 45); }
-std::string Wind(const std::string& r) { return Cols(r, 46, 51); }
+float Rad(const std::string& r) { return ColumnsValue(r, 16, 21); }
+float Tmax(const std::string& r) { return ColumnsValue(r, 22, 27); }
+float Tmin(const std::string& r) { return ColumnsValue(r, 28, 33); }
+std::string Prcp(const std::string& r) { return Columns(r, 34, 39); }
+std::string Rhum(const std::string& r) { return Columns(r, 40, 45); }
+std::string Wind(const std::string& r) { return Columns(r, 46, 51); }
 
 TEST_F(SimTest, ObservedValuesAreUsedAsRead) {
   Observe(
@@ -37,11 +37,11 @@ TEST_F(SimTest, ObservedValuesAreUsedAsRead) {
   Finish();
   std::vector<std::string> dly = Dly();
   ASSERT_GE(dly.size(), 3u);
-  EXPECT_EQ(Cols(dly[0], 1, 51), "  2001   1  14  15.00 20.00 10.00 12.00  0.75  3.00");
+  EXPECT_EQ(Columns(dly[0], 1, 51), "  2001   1  14  15.00 20.00 10.00 12.00  0.75  3.00");
   // The header record: values from column 15, precipitation without decimals.
-  EXPECT_EQ(Cols(dly[1], 1, 50), "  2001   1  15 15.00 20.00 10.00   12.  0.75  3.00");
+  EXPECT_EQ(Columns(dly[1], 1, 50), "  2001   1  15 15.00 20.00 10.00   12.  0.75  3.00");
   // Below 1 mm the day is dry.
-  EXPECT_EQ(Cols(dly[2], 1, 51), "  2001   1  16   7.50 -1.50 -6.00  0.00  0.40  2.50");
+  EXPECT_EQ(Columns(dly[2], 1, 51), "  2001   1  16   7.50 -1.50 -6.00  0.00  0.40  2.50");
   EXPECT_EQ(Err()[0], "     # MISSING DAYS--TEMP=        0  PRCP=        0");
 }
 
@@ -116,7 +116,7 @@ TEST_F(SimTest, UnusableObservedValuesAreReplacedAndCounted) {
     EXPECT_NE(Prcp(dly[5]), "950.00");
     EXPECT_EQ(Prcp(dly[6]), " 12.00");
     EXPECT_GT(Rad(dly[6]), 0.0f);
-    EXPECT_GT(ColsValue(dly[6], 46, 51), 0.0f);
+    EXPECT_GT(ColumnsValue(dly[6], 46, 51), 0.0f);
     EXPECT_EQ(Err().back(), c.missing) << c.kgn_temp;
   }
 }
@@ -147,16 +147,16 @@ TEST_F(SimTest, SnowFallsOnColdDaysAndMeltsNoMoreThanThePack) {
   std::vector<std::string> out = Out();
   auto row = [&](const char* label) {
     for (const std::string& line : out) {
-      if (Cols(line, 1, 5) == label) return line;
+      if (Columns(line, 1, 5) == label) return line;
     }
     return std::string();
   };
-  EXPECT_EQ(Cols(row(" PRCP"), 105, 113), "    13.00");
-  EXPECT_EQ(Cols(row(" SNOF"), 105, 113), "     8.00");
+  EXPECT_EQ(Columns(row(" PRCP"), 105, 113), "    13.00");
+  EXPECT_EQ(Columns(row(" SNOF"), 105, 113), "     8.00");
   char ei[16];
   std::snprintf(ei, sizeof ei, "%9.2f", DAY_EI);
-  EXPECT_EQ(Cols(row("   EI"), 105, 113), ei);
-  EXPECT_EQ(Cols(row(" DAYP"), 105, 122), "     2.00     2.00");
+  EXPECT_EQ(Columns(row("   EI"), 105, 113), ei);
+  EXPECT_EQ(Columns(row(" DAYP"), 105, 122), "     2.00     2.00");
 }
 
 }  // namespace

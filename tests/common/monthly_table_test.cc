@@ -1,11 +1,12 @@
-#include "params/monthly_table.h"
+#include "common/monthly_table.h"
 
-#include "report_files.h"
+#include "support/report_files.h"
 
 namespace vork {
 namespace {
 
-using MonthlyTable = ReportFilesTest;
+using testing_support::Columns;
+using MonthlyTable = testing_support::ReportFilesTest;
 
 TEST_F(MonthlyTable, HeadingPutsNAndMonthsInTheirColumns) {
   WriteTableHeading(100);
