@@ -14,7 +14,7 @@
 #include "stats/sha256.h"
 #include "tool_runner.h"
 
-namespace vork::stats_testing {
+namespace vork::testing_support {
 namespace {
 
 const std::string kSeattle =
@@ -143,4 +143,4 @@ TEST_F(SeattleScenarios, FewerWetDaysWithTheSamePrecipitation) {
 }
 
 }  // namespace
-}  // namespace vork::stats_testing
+}  // namespace vork::testing_support
