@@ -67,6 +67,9 @@ struct Text {
   char c[N];
 };
 
+// A monthly array, index 1 = January.
+using F12 = Array1<float, 12>;
+
 }  // namespace vork
 
 #endif  // VORK_COMMON_ARRAY_H_

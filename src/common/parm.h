@@ -10,8 +10,6 @@
 
 namespace vork {
 
-using F12 = Array1<float, 12>;  // a monthly array, index 1 = January
-
 // ---- Unit table and file names -------------------------------------------
 inline Array1<int32_t, 9> KR;  // input units 11..19
 inline Array1<int32_t, 3> KW;  // output units 31..33: .OUT, .DLY, .ERR

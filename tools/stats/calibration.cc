@@ -15,6 +15,7 @@
 
 #include "common/input_records.h"
 #include "common/layout.h"
+#include "common/text_records.h"
 #include "shape_fit.h"
 #include "stats_files.h"
 #include "temperature_model.h"
@@ -48,26 +49,10 @@ constexpr double kOwnTransitions = 10.0;
 // Rounds of the shape aims against the blending.
 constexpr int32_t kShapeRounds = 3;
 
-// The records of a formatted file, for reading it back as the program does.
-class TextSource : public RecordSource {
- public:
-  explicit TextSource(const std::string& text) : lines_(SplitLines(text)) {}
-  bool NextRecord(std::string_view* record) override {
-    if (next_ >= lines_.size()) return false;
-    *record = lines_[next_++];
-    return true;
-  }
-  int32_t RecordNumber() const override { return static_cast<int32_t>(next_); }
-
- private:
-  std::vector<std::string_view> lines_;
-  size_t next_ = 0;
-};
-
 // The rows the program reads from the file that *st makes.
 struct WrittenRows {
   RainRows rain;
-  Month12 tmx, tmn, sdx, sdn;
+  F12 tmx, tmn, sdx, sdn;
 };
 
 bool ReadBack(const MonthlyStats& st, WrittenRows* rows) {
@@ -75,7 +60,7 @@ bool ReadBack(const MonthlyStats& st, WrittenRows* rows) {
   static const Layout kRow(kMonthlyRowLayout);
   std::string text, err;
   if (!FormatStatsFile(st, "", &text, &err)) return false;
-  TextSource src(text);
+  TextRecords src(text);
   ReadError re;
   return kSkip.Read(&src, {}, &re) && kSkip.Read(&src, {}, &re) &&
          kRow.Read(&src, {rows->tmx}, &re) && kRow.Read(&src, {rows->tmn}, &re) &&
@@ -439,7 +424,7 @@ bool WrittenCost(const RainFit& fit, const MonthlyStats& st, double* cost, RainC
 // One step at a time on the written values, while the cost falls.
 void Polish(const RainFit& fit, MonthlyStats* st, double* cost) {
   struct Knob {
-    Month12 MonthlyStats::*row;
+    F12 MonthlyStats::*row;
     float step;
   };
   static const Knob kKnobs[] = {{&MonthlyStats::rain, 0.01f},
@@ -475,8 +460,8 @@ void Polish(const RainFit& fit, MonthlyStats* st, double* cost) {
 void FitTemperatures(const MonthlyStats& written_rain, const RainClimate& rain, MonthlyStats* st) {
   WrittenRows rows;
   if (!ReadBack(written_rain, &rows)) return;
-  Month12 tmx = st->tmax_mean, tmn = st->tmin_mean;
-  Month12 sim_x, sim_n;
+  F12 tmx = st->tmax_mean, tmn = st->tmin_mean;
+  F12 sim_x, sim_n;
   // The expected month moves almost one for one with its own value: a few
   // rounds settle it to hundredths.
   for (int32_t round = 0; round < 16; ++round) {

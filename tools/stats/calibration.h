@@ -18,16 +18,16 @@ namespace vork::stats {
 // What the simulated climate should be, month by month, on the program's
 // calendar (February 28.25 days).
 struct Targets {
-  Month12 wet, rain, p_wet_wet;  // wet days, mm, P(W|W)
-  Month12 kept_mean, cv, skew;   // of the wet-day amounts, after pooling
-  Month12 tmax, tmin;            // monthly means, deg C
+  F12 wet, rain, p_wet_wet;  // wet days, mm, P(W|W)
+  F12 kept_mean, cv, skew;   // of the wet-day amounts, after pooling
+  F12 tmax, tmin;            // monthly means, deg C
   bool pooled_shape[13] = {};    // the month's own amounts were too few
 };
 
 // The expected simulated climate of a statistics file's rows.
 struct Expected {
   RainClimate rain;
-  Month12 tmax, tmin;
+  F12 tmax, tmin;
 };
 
 // The calibration and what it leaves for the fit report.
@@ -37,7 +37,7 @@ struct Fit {
   // Misses are taken relative to the larger of the observed value and a
   // fifth of the mean month (at least 0.3 days and 1 mm), so that a nearly
   // dry month is not judged by tenths of a millimetre.
-  Month12 wet_scale, rain_scale;
+  F12 wet_scale, rain_scale;
   float years = 0;  // length of the record
 };
 

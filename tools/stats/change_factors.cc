@@ -316,7 +316,7 @@ bool ApplyChange(const ChangeFactors& change, MonthlyStats* st, std::vector<std:
   // A row the record lacks stays missing (0), for the program to estimate.
   struct Unused {
     ChangeColumn column;
-    const Month12* row;
+    const F12* row;
     const char* what;
   };
   for (const Unused& u : {Unused{kRadFactor, &st->rad, "radiation"},

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/layout.h"
+#include "common/text_records.h"
 #include "simulation/daily_output.h"
 
 namespace vork::stats {
@@ -75,22 +76,6 @@ int RunIn(const std::string& program, const fs::path& dir) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class LineSource : public RecordSource {
- public:
-  explicit LineSource(std::string_view line) : line_(line) {}
-  bool NextRecord(std::string_view* record) override {
-    if (done_) return false;
-    done_ = true;
-    *record = line_;
-    return true;
-  }
-  int32_t RecordNumber() const override { return 1; }
-
- private:
-  std::string_view line_;
-  bool done_ = false;
-};
-
 }  // namespace
 
 std::string FindProgram(const char* self) {
@@ -123,7 +108,7 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
     int32_t year = 0, month = 0, day = 0, ry = 0, rm = 0, rd = 0;
     float v[9] = {}, lat = 0, lon = 0, elev = 0;
     char name[20];
-    LineSource src(line);
+    TextRecords src = TextRecords::OneRecord(line, n);
     ReadError re;
     const bool ok = line.size() > 69
                         ? kHeader.Read(&src, {year, month, day, In(v, 9), In(name, 20), lat, lon,

@@ -13,7 +13,7 @@ namespace vork::stats {
 
 // Monthly statistics of a simulation, as the program's daily file gives them.
 struct Simulated {
-  Month12 wet_days, rain, p_wet_wet, amount_sd, amount_skew, tmax, tmin;
+  F12 wet_days, rain, p_wet_wet, amount_sd, amount_skew, tmax, tmin;
   int32_t years = 0;
 };
 

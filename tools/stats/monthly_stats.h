@@ -11,25 +11,24 @@
 
 namespace vork::stats {
 
-using Month12 = Array1<float, 12>;  // index 1 = January
 
 // A month that has no data for a row holds 0 there: the program takes 0 as
 // missing and estimates the row where it can.
 struct MonthlyStats {
-  Month12 tmax_mean, tmin_mean, tmax_sd, tmin_sd;
-  Month12 rain;        // mean monthly precipitation, mm
-  Month12 rain_sd;     // sample standard deviation of wet-day amounts, mm
-  Month12 rain_skew;   // sample skew coefficient of wet-day amounts
-  Month12 rain_mean;   // mean amount of the wet days, mm (0 without one)
-  Month12 p_wet_dry;   // P(wet | previous day dry)
-  Month12 p_wet_wet;   // P(wet | previous day wet)
-  Month12 wet_days;    // mean number of wet days
-  Month12 half_hour;   // no half-hour data: always 0
-  Month12 rad;
-  Month12 humidity;    // fractions, or dew points when dew_points
+  F12 tmax_mean, tmin_mean, tmax_sd, tmin_sd;
+  F12 rain;        // mean monthly precipitation, mm
+  F12 rain_sd;     // sample standard deviation of wet-day amounts, mm
+  F12 rain_skew;   // sample skew coefficient of wet-day amounts
+  F12 rain_mean;   // mean amount of the wet days, mm (0 without one)
+  F12 p_wet_dry;   // P(wet | previous day dry)
+  F12 p_wet_wet;   // P(wet | previous day wet)
+  F12 wet_days;    // mean number of wet days
+  F12 half_hour;   // no half-hour data: always 0
+  F12 rad;
+  F12 humidity;    // fractions, or dew points when dew_points
   bool dew_points = false;
-  Month12 wind;
-  Month12 length;      // mean calendar length of the month in the record, days
+  F12 wind;
+  F12 length;      // mean calendar length of the month in the record, days
   Array2<float, 12, 16> dir;  // percent of days from each of 16 sectors
   bool have_dir = false;
   // The wet-day amounts of each month (index 1-12) as power sums, and the
@@ -37,7 +36,7 @@ struct MonthlyStats {
   struct Amounts {
     double n = 0, s1 = 0, s2 = 0, s3 = 0;
   } amounts[13];
-  Month12 after_wet;
+  F12 after_wet;
   float threshold = 0.0f;
   DailyRecord first, last;
   int32_t days = 0;

@@ -4,28 +4,11 @@
 // taken as missing here, by the program's own tests.
 #include "common/input_records.h"
 #include "common/layout.h"
+#include "common/text_records.h"
 #include "daily_records.h"
 
 namespace vork::stats {
 namespace {
-
-// Hands one line to a read statement, so that a bad line costs only itself.
-class OneLine : public RecordSource {
- public:
-  OneLine(std::string_view line, int32_t number) : line_(line), number_(number) {}
-  bool NextRecord(std::string_view* record) override {
-    if (used_) return false;
-    used_ = true;
-    *record = line_;
-    return true;
-  }
-  int32_t RecordNumber() const override { return number_; }
-
- private:
-  std::string_view line_;
-  int32_t number_;
-  bool used_ = false;
-};
 
 bool Blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -46,7 +29,8 @@ bool ReadObservedRecords(std::string_view text, std::string_view name, ReadResul
     if (Blank(lines[n])) continue;
     const int32_t number = static_cast<int32_t>(n + 1);
     const std::string where = "line " + std::to_string(number) + ": ";
-    OneLine src(lines[n], number);
+    // One line at a time, so that a bad line costs only itself.
+    TextRecords src = TextRecords::OneRecord(lines[n], number);
     DailyRecord rec;
     rec.line = number;
     float x[7] = {};

@@ -15,7 +15,7 @@ namespace vork::stats {
 
 // The precipitation rows as the program reads them from the file.
 struct RainRows {
-  Month12 rmo, sd, skew, pwd, pww;
+  F12 rmo, sd, skew, pwd, pww;
 };
 
 // Days of the four-year leap cycle the model walks (2001-2004).
@@ -23,12 +23,12 @@ constexpr int32_t kCycleDays = 1461;
 
 // Expected values over the years of a long simulation.
 struct RainClimate {
-  Month12 wet_days;   // days of at least 1 mm
-  Month12 rain;       // mm
-  Month12 p_wet_wet;  // P(a day is wet | the day before was wet)
-  Month12 kept_sd;    // standard deviation of the wet-day amounts, mm
-  Month12 kept_skew;  // their skew coefficient
-  Month12 WFT;        // the program's wet-day fraction of each month
+  F12 wet_days;   // days of at least 1 mm
+  F12 rain;       // mm
+  F12 p_wet_wet;  // P(a day is wet | the day before was wet)
+  F12 kept_sd;    // standard deviation of the wet-day amounts, mm
+  F12 kept_skew;  // their skew coefficient
+  F12 WFT;        // the program's wet-day fraction of each month
   // Chance that day d of the cycle (0-based) draws a wet day, before the
   // program drops amounts under 1 mm: what shifts its temperatures.
   std::vector<double> wet_draw;

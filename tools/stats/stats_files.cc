@@ -82,7 +82,7 @@ bool FormatStatsFile(const MonthlyStats& st, std::string_view source, std::strin
     return false;
   }
   const struct {
-    const Month12* row;
+    const F12* row;
     const char* label;
     const char* what;
     const Layout& layout = RowLayout();

@@ -73,9 +73,9 @@ double SwapShift(double mx, double mn, double sx, double sn, const Covariance& C
 
 }  // namespace
 
-void ExpectedTemperatures(const Month12& tmx, const Month12& tmn, const Month12& sdx,
-                          const Month12& sdn, const RainClimate& rain, Month12* tmax,
-                          Month12* tmin) {
+void ExpectedTemperatures(const F12& tmx, const F12& tmn, const F12& sdx,
+                          const F12& sdn, const RainClimate& rain, F12* tmax,
+                          F12* tmin) {
   static const Covariance C = Stationary();
   for (int32_t m = 1; m <= 12; ++m) {
     OBMX(m) = tmx(m);

@@ -14,9 +14,9 @@ namespace vork::stats {
 // Monthly means of the daily maxima and minima a long simulation gives for
 // the rows TMX, TMN, SDMX, SDMN with the rainfall `rain` (its wet draws and
 // wet-day fractions). Uses the library's shared state, as rain_model.h.
-void ExpectedTemperatures(const Month12& tmx, const Month12& tmn, const Month12& sdx,
-                          const Month12& sdn, const RainClimate& rain, Month12* tmax,
-                          Month12* tmin);
+void ExpectedTemperatures(const F12& tmx, const F12& tmn, const F12& sdx,
+                          const F12& sdn, const RainClimate& rain, F12* tmax,
+                          F12* tmin);
 
 }  // namespace vork::stats
 
