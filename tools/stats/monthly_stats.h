@@ -11,7 +11,6 @@
 
 namespace vork::stats {
 
-
 // A month that has no data for a row holds 0 there: the program takes 0 as
 // missing and estimates the row where it can.
 struct MonthlyStats {
