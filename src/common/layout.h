@@ -140,9 +140,20 @@ class Layout {
     int32_t width;
     int32_t decimals;
   };
+  // Fields of one writer side by side: the daily record is two runs (its
+  // three dates, its nine values), each written by one tight loop.
+  struct FixedRun {
+    FixedField::Writer writer;
+    int32_t column;  // of the first field, zero-based
+    int32_t width;
+    int32_t decimals;
+    int32_t count;
+  };
   void CompileFixed();
   // False (nothing appended) unless the values match the fields one for one.
   bool WriteFixed(std::initializer_list<Out> values, std::string* out) const;
+  // The same for a list of single values, one a field, run by run.
+  bool WriteRuns(std::initializer_list<Out> values, std::string* out) const;
 
   std::string text_;
   std::vector<LayoutItem>* items_;  // owned; flat list, repeats expanded
@@ -151,6 +162,8 @@ class Layout {
   size_t pass_bound_ = 2;            // most characters one pass can write
   std::vector<FixedField> fixed_;    // empty unless the layout compiles
   size_t fixed_length_ = 0;          // of the record, CR LF not counted
+  std::vector<FixedRun> runs_;       // fixed_ grouped
+  std::string blank_;                // the record before its fields, CR LF included
 };
 
 // Free-form (list-directed) read of the variables of the list.
