@@ -159,6 +159,27 @@ void PutRealWide(double a, bool negative, int32_t w, int32_t d, char* f) {
   PutRealWide(a, negative, w, d, f);
 }
 
+// PutInt(v, 4, f): the dates of the daily record, nearly all 0 to 9999.
+[[gnu::always_inline]] inline void PutInt4(int32_t v, char* f) {
+  const uint32_t n = static_cast<uint32_t>(v);
+  if (n >= 10000) return PutInt(v, 4, f);  // negative or too wide
+  const uint32_t q = n / 100;
+  if (q == 0) {
+    if (n >= 10) {
+      std::memcpy(f + 2, kPairs + 2 * n, 2);
+    } else {
+      f[3] = static_cast<char>('0' + n);
+    }
+    return;
+  }
+  std::memcpy(f + 2, kPairs + 2 * (n - 100 * q), 2);
+  if (q >= 10) {
+    std::memcpy(f, kPairs + 2 * q, 2);
+  } else {
+    f[1] = static_cast<char>('0' + q);
+  }
+}
+
 [[gnu::noinline]] void PutIntAny(int32_t v, int32_t w, char* f) { PutInt(v, w, f); }
 [[gnu::noinline]] void PutRealAny(float v, int32_t w, int32_t d, char* f) { PutReal(v, w, d, f); }
 
@@ -309,7 +330,7 @@ bool Layout::WriteRuns(std::initializer_list<Out> values, std::string* out) cons
       case FixedField::kInt4:
         for (; v != end; ++v, f += 4) {
           if (v->kind() != Out::kInt || v->count() != 1) goto other;
-          PutInt(v->Int(0), 4, f);
+          PutInt4(v->Int(0), f);
         }
         break;
       case FixedField::kReal62:
@@ -355,7 +376,7 @@ bool Layout::WriteFixed(std::initializer_list<Out> values, std::string* out) con
     switch (f.writer) {
       case FixedField::kInt4:
         if (v.kind() != Out::kInt) return false;
-        PutInt(v.Int(k), 4, field);
+        PutInt4(v.Int(k), field);
         return true;
       case FixedField::kInt:
         if (v.kind() != Out::kInt) return false;

@@ -78,15 +78,24 @@ void ConnectConsole(int32_t unit, Unit& u) {
   }
 }
 
-Unit& Table(int32_t unit) {
-  static Unit table[kMaxUnit + 1];
-  static bool console_ready = [] {
-    ConnectConsole(kConsoleUnit, table[kConsoleUnit]);
-    ConnectConsole(kConsoleInputUnit, table[kConsoleInputUnit]);
-    return true;
-  }();
-  (void)console_ready;
-  return table[unit];
+struct UnitTable {
+  Unit units[kMaxUnit + 1];
+  UnitTable() {
+    ConnectConsole(kConsoleUnit, units[kConsoleUnit]);
+    ConnectConsole(kConsoleInputUnit, units[kConsoleInputUnit]);
+  }
+};
+
+// Made at its first use; every statement after that only tests its guard.
+[[gnu::noinline]] UnitTable* MakeUnitTable() {
+  static UnitTable table;
+  return &table;
+}
+UnitTable* unit_table = nullptr;
+
+inline Unit& Table(int32_t unit) {
+  if (!unit_table) [[unlikely]] unit_table = MakeUnitTable();
+  return unit_table->units[unit];
 }
 
 bool ValidUnit(int32_t unit) { return unit >= 1 && unit <= kMaxUnit; }
@@ -108,7 +117,7 @@ std::string MessageFor(std::string_view what, int32_t unit, std::string_view nam
   throw RunError(m);
 }
 
-Unit& Connected(int32_t unit, bool input) {
+inline Unit& Connected(int32_t unit, bool input) {
   if (ValidUnit(unit)) {
     Unit& u = Table(unit);
     if (input ? (u.mode == Unit::kInput || u.mode == Unit::kConsoleIn)
@@ -208,6 +217,9 @@ void OpenOutput(int32_t unit, std::string_view name) {
     if (fd >= 0) close(fd);
     Fail("open failure", unit, name);
   }
+  // The unit keeps its own buffer: each drain goes to the file as one
+  // write, not through the stream's small buffer.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   u.mode = Unit::kOutput;
   u.name = path;
   u.file = f;
