@@ -36,6 +36,11 @@ class Out {
   int32_t Int(int32_t k) const { return one_ ? i_ : ip_[k]; }
   float Real(int32_t k) const { return one_ ? f_ : fp_[k]; }
   std::string_view Str() const { return std::string_view(sp_, len_); }
+  // True for a single value of kind k held in the entry: IntValue() or
+  // RealValue() then reads it.
+  bool Holds(Kind k) const { return kind_ == k && one_; }
+  int32_t IntValue() const { return i_; }
+  float RealValue() const { return f_; }
 
  private:
   // Kept small: a write statement builds one of these per value.

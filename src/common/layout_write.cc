@@ -329,26 +329,26 @@ bool Layout::WriteRuns(std::initializer_list<Out> values, std::string* out) cons
     switch (r.writer) {
       case FixedField::kInt4:
         for (; v != end; ++v, f += 4) {
-          if (v->kind() != Out::kInt || v->count() != 1) goto other;
-          PutInt4(v->Int(0), f);
+          if (!v->Holds(Out::kInt)) goto other;
+          PutInt4(v->IntValue(), f);
         }
         break;
       case FixedField::kReal62:
         for (; v != end; ++v, f += 6) {
-          if (v->kind() != Out::kReal || v->count() != 1) goto other;
-          PutReal62(v->Real(0), f);
+          if (!v->Holds(Out::kReal)) goto other;
+          PutReal62(v->RealValue(), f);
         }
         break;
       case FixedField::kInt:
         for (; v != end; ++v, f += r.width) {
-          if (v->kind() != Out::kInt || v->count() != 1) goto other;
-          PutIntAny(v->Int(0), r.width, f);
+          if (!v->Holds(Out::kInt)) goto other;
+          PutIntAny(v->IntValue(), r.width, f);
         }
         break;
       case FixedField::kReal:
         for (; v != end; ++v, f += r.width) {
-          if (v->kind() != Out::kReal || v->count() != 1) goto other;
-          PutRealAny(v->Real(0), r.width, r.decimals, f);
+          if (!v->Holds(Out::kReal)) goto other;
+          PutRealAny(v->RealValue(), r.width, r.decimals, f);
         }
         break;
       case FixedField::kText:

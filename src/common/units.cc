@@ -117,6 +117,11 @@ std::string MessageFor(std::string_view what, int32_t unit, std::string_view nam
   throw RunError(m);
 }
 
+[[noreturn, gnu::noinline, gnu::cold]] void NotConnected(int32_t unit, bool input) {
+  throw RunError(std::string(input ? "read on a unit not open for input" : "write on a unit not open for output") +
+                 ", unit " + std::to_string(unit));
+}
+
 inline Unit& Connected(int32_t unit, bool input) {
   if (ValidUnit(unit)) {
     Unit& u = Table(unit);
@@ -125,8 +130,7 @@ inline Unit& Connected(int32_t unit, bool input) {
       return u;
     }
   }
-  throw RunError(std::string(input ? "read on a unit not open for input" : "write on a unit not open for output") +
-                 ", unit " + std::to_string(unit));
+  NotConnected(unit, input);
 }
 
 // Writes out the buffered output; false on a failed write.
