@@ -213,14 +213,16 @@ constexpr F62Heads kF62Heads;
   // Not finite (NaN fails the comparison too), or far too large: stars, by
   // the general routine.
   if (!(x < 1e6)) return PutRealAny(v, 6, 2, f);
-  const bool negative = std::signbit(v);
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const uint32_t negative = bits >> 31;  // 0 or 1, without a branch: signs vary day to day
   const double r = x + kTwo52;  // x rounded half to even, as in PutReal
   uint64_t bits64;
   std::memcpy(&bits64, &r, sizeof bits64);
   const uint32_t n = static_cast<uint32_t>(bits64 & kMantissa);
   const uint32_t q = n / 100;  // the digits before the point
-  if (q >= (negative ? 100u : 1000u)) return Stars(f, 6);
-  std::memcpy(f, kF62Heads.c[q + (negative ? 1000u : 0u)], 4);
+  if (q >= 1000u - 900u * negative) return Stars(f, 6);  // no room for the sign
+  std::memcpy(f, kF62Heads.c[q + 1000u * negative], 4);
   std::memcpy(f + 4, kPairs + 2 * (n - 100 * q), 2);
 }
 
