@@ -86,7 +86,8 @@ struct UnitTable {
   }
 };
 
-// Made at its first use; every statement after that only tests its guard.
+// Made at its first use; every statement after that only tests the pointer.
+// Like the units themselves, the table serves one thread.
 [[gnu::noinline]] UnitTable* MakeUnitTable() {
   static UnitTable table;
   return &table;
