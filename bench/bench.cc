@@ -7,7 +7,8 @@
 // --stations 0 skips the whole-program part, --records 0 the layout part;
 // --keep leaves the working directory in place (for a profiler).
 // --check-fields only compares the daily record's compiled field writers
-// with the layout interpreter on every float and every int32.
+// with the layout interpreter on every float and every int32, and the random
+// streams' step with Schrage's on every int32 state.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -177,8 +178,9 @@ int main(int argc, char** argv) {
     const Options o = ParseOptions(argc, argv);
     if (o.check_fields) {
       const vork::bench::FieldCheck c = CheckDailyFields(4);
-      std::printf("F6.2: %llu floats, I4: %llu integers compared; %llu mismatches%s%s\n",
+      std::printf("F6.2: %llu floats, I4: %llu integers, stream step: %llu states compared; %llu mismatches%s%s\n",
                   static_cast<unsigned long long>(c.reals), static_cast<unsigned long long>(c.ints),
+                  static_cast<unsigned long long>(c.states),
                   static_cast<unsigned long long>(c.mismatches), c.first.empty() ? "" : ", first: ",
                   c.first.c_str());
       return c.mismatches == 0 ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/layout.h"
+#include "generators/random.h"
 
 namespace vork::bench {
 namespace {
@@ -29,6 +30,7 @@ void Record(Shared* shared, uint64_t reals, uint64_t ints, uint64_t bad, const s
   std::lock_guard<std::mutex> guard(shared->lock);
   shared->result.reals += reals;
   shared->result.ints += ints;
+  shared->result.states += ints;
   shared->result.mismatches += bad;
   if (shared->result.first.empty()) shared->result.first = first;
 }
@@ -66,6 +68,10 @@ void CheckRange(const Pair* f62, const Pair* i4, uint64_t lo, uint64_t hi, Share
     const bool ok_a = i4->compiled.Write({v}, &a);
     const bool ok_b = i4->interpreted.Write({v}, &b);
     if ((ok_a != ok_b || a != b) && bad++ == 0) first = "I4 of " + std::to_string(v);
+  }
+  for (uint64_t k = lo; k < hi; ++k) {
+    const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(k));
+    if (NextState(x) != NextStateSchrage(x) && bad++ == 0) first = "stream step from " + std::to_string(x);
   }
   Record(shared, reals, hi - lo, bad, first);
 }

@@ -36,6 +36,11 @@ class Out {
   int32_t Int(int32_t k) const { return one_ ? i_ : ip_[k]; }
   float Real(int32_t k) const { return one_ ? f_ : fp_[k]; }
   std::string_view Str() const { return std::string_view(sp_, len_); }
+  // True for a single value of kind k held in the entry: IntValue() or
+  // RealValue() then reads it.
+  bool Holds(Kind k) const { return kind_ == k && one_; }
+  int32_t IntValue() const { return i_; }
+  float RealValue() const { return f_; }
 
  private:
   // Kept small: a write statement builds one of these per value.
@@ -140,9 +145,20 @@ class Layout {
     int32_t width;
     int32_t decimals;
   };
+  // Fields of one writer side by side: the daily record is two runs (its
+  // three dates, its nine values), each written by one tight loop.
+  struct FixedRun {
+    FixedField::Writer writer;
+    int32_t column;  // of the first field, zero-based
+    int32_t width;
+    int32_t decimals;
+    int32_t count;
+  };
   void CompileFixed();
   // False (nothing appended) unless the values match the fields one for one.
   bool WriteFixed(std::initializer_list<Out> values, std::string* out) const;
+  // The same for a list of single values, one a field, run by run.
+  bool WriteRuns(std::initializer_list<Out> values, std::string* out) const;
 
   std::string text_;
   std::vector<LayoutItem>* items_;  // owned; flat list, repeats expanded
@@ -151,6 +167,8 @@ class Layout {
   size_t pass_bound_ = 2;            // most characters one pass can write
   std::vector<FixedField> fixed_;    // empty unless the layout compiles
   size_t fixed_length_ = 0;          // of the record, CR LF not counted
+  std::vector<FixedRun> runs_;       // fixed_ grouped
+  std::string blank_;                // the record before its fields, CR LF included
 };
 
 // Free-form (list-directed) read of the variables of the list.

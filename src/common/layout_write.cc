@@ -159,36 +159,71 @@ void PutRealWide(double a, bool negative, int32_t w, int32_t d, char* f) {
   PutRealWide(a, negative, w, d, f);
 }
 
+// PutInt(v, 4, f): the dates of the daily record, nearly all 0 to 9999.
+[[gnu::always_inline]] inline void PutInt4(int32_t v, char* f) {
+  const uint32_t n = static_cast<uint32_t>(v);
+  if (n >= 10000) return PutInt(v, 4, f);  // negative or too wide
+  const uint32_t q = n / 100;
+  if (q == 0) {
+    if (n >= 10) {
+      std::memcpy(f + 2, kPairs + 2 * n, 2);
+    } else {
+      f[3] = static_cast<char>('0' + n);
+    }
+    return;
+  }
+  std::memcpy(f + 2, kPairs + 2 * (n - 100 * q), 2);
+  if (q >= 10) {
+    std::memcpy(f, kPairs + 2 * q, 2);
+  } else {
+    f[1] = static_cast<char>('0' + q);
+  }
+}
+
 [[gnu::noinline]] void PutIntAny(int32_t v, int32_t w, char* f) { PutInt(v, w, f); }
 [[gnu::noinline]] void PutRealAny(float v, int32_t w, int32_t d, char* f) { PutReal(v, w, d, f); }
+
+// The first four columns of an F6.2 field, the point included, for the
+// whole hundreds q of the value: [q] for q < 1000, [1000 + q] for a
+// negative value (q < 100).
+struct F62Heads {
+  char c[1100][4];
+  constexpr F62Heads() : c() {
+    for (int32_t k = 0; k < 1100; ++k) {
+      const bool negative = k >= 1000;
+      const int32_t q = negative ? k - 1000 : k;
+      char* h = c[k];
+      h[0] = h[1] = h[2] = ' ';
+      h[3] = '.';
+      int32_t p = 2;
+      for (int32_t n = q;; n /= 10) {
+        h[p--] = static_cast<char>('0' + n % 10);
+        if (n < 10) break;
+      }
+      if (negative) h[p] = '-';
+    }
+  }
+};
+constexpr F62Heads kF62Heads;
 
 // PutReal(v, 6, 2, f) with every column known: nine of the daily record's
 // twelve fields. Checked against it on every float.
 [[gnu::always_inline]] inline void PutReal62(float v, char* f) {
+  const double x = std::fabs(static_cast<double>(v)) * 100.0;
+  // Not finite (NaN fails the comparison too), or far too large: stars, by
+  // the general routine.
+  if (!(x < 1e6)) return PutRealAny(v, 6, 2, f);
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  const double x = std::fabs(static_cast<double>(v)) * 100.0;
-  // Not finite, or far too large: stars, by the general routine.
-  if ((bits & kFloatExponent) == kFloatExponent || !(x < 1e6)) return PutRealAny(v, 6, 2, f);
-  const bool negative = (bits >> 31) != 0;
+  const uint32_t negative = bits >> 31;  // 0 or 1, without a branch: signs vary day to day
   const double r = x + kTwo52;  // x rounded half to even, as in PutReal
   uint64_t bits64;
   std::memcpy(&bits64, &r, sizeof bits64);
   const uint32_t n = static_cast<uint32_t>(bits64 & kMantissa);
-  if (n >= (negative ? 10000u : 100000u)) return Stars(f, 6);
   const uint32_t q = n / 100;  // the digits before the point
+  if (q >= 1000u - 900u * negative) return Stars(f, 6);  // no room for the sign
+  std::memcpy(f, kF62Heads.c[q + 1000u * negative], 4);
   std::memcpy(f + 4, kPairs + 2 * (n - 100 * q), 2);
-  f[3] = '.';
-  if (q >= 100) {  // positive: no room for a sign
-    f[0] = static_cast<char>('0' + q / 100);
-    std::memcpy(f + 1, kPairs + 2 * (q % 100), 2);
-  } else if (q >= 10) {
-    std::memcpy(f + 1, kPairs + 2 * q, 2);
-    if (negative) f[0] = '-';
-  } else {
-    f[2] = static_cast<char>('0' + q);
-    if (negative) f[1] = '-';
-  }
 }
 
 void PutText(std::string_view s, int32_t w, char* f) {
@@ -269,7 +304,68 @@ void Layout::CompileFixed() {
   if (fields.empty()) return;
   // Blanks after the last field are not written, as the interpreter does.
   fixed_length_ = static_cast<size_t>(fields.back().column + fields.back().width);
+  for (const FixedField& f : fields) {
+    if (!runs_.empty()) {
+      FixedRun& r = runs_.back();
+      if (r.writer == f.writer && r.width == f.width && r.decimals == f.decimals &&
+          r.column + r.count * r.width == f.column) {
+        ++r.count;
+        continue;
+      }
+    }
+    runs_.push_back({f.writer, f.column, f.width, f.decimals, 1});
+  }
+  blank_.assign(fixed_length_, ' ');
+  blank_ += "\r\n";
   fixed_ = std::move(fields);
+}
+
+bool Layout::WriteRuns(std::initializer_list<Out> values, std::string* out) const {
+  const size_t at = out->size();
+  out->append(blank_);
+  char* const rec = out->data() + at;
+  const Out* v = values.begin();
+  for (const FixedRun& r : runs_) {
+    char* f = rec + r.column;
+    const Out* const end = v + r.count;
+    switch (r.writer) {
+      case FixedField::kInt4:
+        for (; v != end; ++v, f += 4) {
+          if (!v->Holds(Out::kInt)) goto other;
+          PutInt4(v->IntValue(), f);
+        }
+        break;
+      case FixedField::kReal62:
+        for (; v != end; ++v, f += 6) {
+          if (!v->Holds(Out::kReal)) goto other;
+          PutReal62(v->RealValue(), f);
+        }
+        break;
+      case FixedField::kInt:
+        for (; v != end; ++v, f += r.width) {
+          if (!v->Holds(Out::kInt)) goto other;
+          PutIntAny(v->IntValue(), r.width, f);
+        }
+        break;
+      case FixedField::kReal:
+        for (; v != end; ++v, f += r.width) {
+          if (!v->Holds(Out::kReal)) goto other;
+          PutRealAny(v->RealValue(), r.width, r.decimals, f);
+        }
+        break;
+      case FixedField::kText:
+        for (; v != end; ++v, f += r.width) {
+          if (v->kind() != Out::kText || v->count() != 1) goto other;
+          PutText(v->Str(), r.width, f);
+        }
+        break;
+    }
+  }
+  return true;
+other:
+  // An array among the values, or a wrong kind: the general paths.
+  out->resize(at);
+  return false;
 }
 
 bool Layout::WriteFixed(std::initializer_list<Out> values, std::string* out) const {
@@ -282,7 +378,7 @@ bool Layout::WriteFixed(std::initializer_list<Out> values, std::string* out) con
     switch (f.writer) {
       case FixedField::kInt4:
         if (v.kind() != Out::kInt) return false;
-        PutInt(v.Int(k), 4, field);
+        PutInt4(v.Int(k), field);
         return true;
       case FixedField::kInt:
         if (v.kind() != Out::kInt) return false;
@@ -345,7 +441,10 @@ interpret:
 }
 
 bool Layout::Write(std::initializer_list<Out> values, std::string* out) const {
-  if (!fixed_.empty() && WriteFixed(values, out)) return true;
+  if (!fixed_.empty()) {
+    if (values.size() == fixed_.size() && WriteRuns(values, out)) return true;
+    if (WriteFixed(values, out)) return true;
+  }
   const LayoutItem* const items = items_->data();
   const size_t item_count = items_->size();
   Writer wr{out, pass_bound_, out->size()};

@@ -78,15 +78,25 @@ void ConnectConsole(int32_t unit, Unit& u) {
   }
 }
 
-Unit& Table(int32_t unit) {
-  static Unit table[kMaxUnit + 1];
-  static bool console_ready = [] {
-    ConnectConsole(kConsoleUnit, table[kConsoleUnit]);
-    ConnectConsole(kConsoleInputUnit, table[kConsoleInputUnit]);
-    return true;
-  }();
-  (void)console_ready;
-  return table[unit];
+struct UnitTable {
+  Unit units[kMaxUnit + 1];
+  UnitTable() {
+    ConnectConsole(kConsoleUnit, units[kConsoleUnit]);
+    ConnectConsole(kConsoleInputUnit, units[kConsoleInputUnit]);
+  }
+};
+
+// Made at its first use; every statement after that only tests the pointer.
+// Like the units themselves, the table serves one thread.
+[[gnu::noinline]] UnitTable* MakeUnitTable() {
+  static UnitTable table;
+  return &table;
+}
+UnitTable* unit_table = nullptr;
+
+inline Unit& Table(int32_t unit) {
+  if (!unit_table) [[unlikely]] unit_table = MakeUnitTable();
+  return unit_table->units[unit];
 }
 
 bool ValidUnit(int32_t unit) { return unit >= 1 && unit <= kMaxUnit; }
@@ -108,7 +118,12 @@ std::string MessageFor(std::string_view what, int32_t unit, std::string_view nam
   throw RunError(m);
 }
 
-Unit& Connected(int32_t unit, bool input) {
+[[noreturn, gnu::noinline, gnu::cold]] void NotConnected(int32_t unit, bool input) {
+  throw RunError(std::string(input ? "read on a unit not open for input" : "write on a unit not open for output") +
+                 ", unit " + std::to_string(unit));
+}
+
+inline Unit& Connected(int32_t unit, bool input) {
   if (ValidUnit(unit)) {
     Unit& u = Table(unit);
     if (input ? (u.mode == Unit::kInput || u.mode == Unit::kConsoleIn)
@@ -116,8 +131,7 @@ Unit& Connected(int32_t unit, bool input) {
       return u;
     }
   }
-  throw RunError(std::string(input ? "read on a unit not open for input" : "write on a unit not open for output") +
-                 ", unit " + std::to_string(unit));
+  NotConnected(unit, input);
 }
 
 // Writes out the buffered output; false on a failed write.
@@ -208,6 +222,9 @@ void OpenOutput(int32_t unit, std::string_view name) {
     if (fd >= 0) close(fd);
     Fail("open failure", unit, name);
   }
+  // The unit keeps its own buffer: each drain goes to the file as one
+  // write, not through the stream's small buffer.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   u.mode = Unit::kOutput;
   u.name = path;
   u.file = f;

@@ -16,13 +16,29 @@ inline constexpr int32_t kRandomModulus = 2147483647;
 inline constexpr int32_t kRandomQuotient = 127773;
 inline constexpr int32_t kRandomRemainder = 2836;
 
-// Advances IX(j) one step and returns it scaled to (0, 1]. REQUIRES 1<=j<=10.
-// Here, not in random.cc, so that the day loop's several calls are inlined.
-inline float AUNIF(int32_t j) {
-  int32_t x = IX(j);
+// One step of a stream by Schrage's method: the definition of the step.
+inline int32_t NextStateSchrage(int32_t x) {
   int32_t k = x / kRandomQuotient;
   x = kRandomMultiplier * (x - k * kRandomQuotient) - k * kRandomRemainder;
   if (x < 0) x += kRandomModulus;
+  return x;
+}
+// The same step. A state of 0 to 2^31 - 1 (every state after the first
+// step from a valid seed) goes by one 64-bit product folded at 2^31, which
+// gives Schrage's result for every such state (vork-bench --check-fields
+// compares them all); a negative one, from a seed out of range, by Schrage.
+inline int32_t NextState(int32_t x) {
+  if (x < 0) [[unlikely]] return NextStateSchrage(x);
+  const uint64_t p = uint64_t{kRandomMultiplier} * static_cast<uint32_t>(x);
+  uint32_t r = static_cast<uint32_t>(p & uint64_t{kRandomModulus}) + static_cast<uint32_t>(p >> 31);
+  if (r >= static_cast<uint32_t>(kRandomModulus)) r -= static_cast<uint32_t>(kRandomModulus);
+  return static_cast<int32_t>(r);
+}
+
+// Advances IX(j) one step and returns it scaled to (0, 1]. REQUIRES 1<=j<=10.
+// Here, not in random.cc, so that the day loop's several calls are inlined.
+inline float AUNIF(int32_t j) {
+  const int32_t x = NextState(IX(j));
   IX(j) = x;
   // The scale is this double literal, not 1/kModulus, and the product is
   // rounded to float once: the top 63 states all give exactly 1.0.

@@ -244,6 +244,23 @@ TEST(LayoutWrite, CompiledRecordsMatchTheInterpreter) {
   }
 }
 
+// One value a field but one of the wrong kind, in either run of the daily
+// record: the compiled writer leaves what was there and fails as the
+// interpreter does, with the same partial record.
+TEST(LayoutWrite, CompiledRecordWithAValueOfTheWrongKindFailsAsInterpreted) {
+  const Layout compiled("(2X,3I4,1X,2F6.2)");
+  const Layout interpreted("(2X,3I4,1X,2F6.2,A)");
+  auto check = [&](std::initializer_list<Out> values) {
+    std::string a = "old\r\n", b = "old\r\n";
+    EXPECT_FALSE(compiled.Write(values, &a));
+    EXPECT_FALSE(interpreted.Write(values, &b));
+    EXPECT_EQ(b, a);
+  };
+  check({1997, 2.0f, 3, 4.0f, 5.0f});
+  check({1997, 2, 3, 4.0f, 5});
+  check({1997, 2, 3, 4.0f, "x"});
+}
+
 TEST(LayoutWrite, AppendsToWhatIsThere) {
   std::string out = "old\r\n";
   out.reserve(256);

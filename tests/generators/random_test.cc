@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/parm.h"
 #include "common/units.h"
@@ -217,6 +218,22 @@ TEST_F(RandomTest, SetUpIsIndependentOfEarlierDraws) {
   SeedsBlock(2);
   for (int32_t I = 1; I <= 9; ++I) EXPECT_EQ(first_idg(I), IDG(I));
   for (int32_t J = 1; J <= 10; ++J) EXPECT_EQ(first_ix(J), IX(J));
+}
+
+// The folded 64-bit step against Schrage's where either could slip: the
+// ends of the state range, the quotient's multiples, states whose product
+// folds to the modulus itself, negative states from a seed out of range.
+// (vork-bench --check-fields compares every int32.)
+TEST(RandomStep, FoldedProductMatchesSchrage) {
+  std::vector<int32_t> states = {0, 1, 2, kRandomQuotient - 1, kRandomQuotient, kRandomQuotient + 1,
+                                 kRandomModulus - 1, kRandomModulus, -1, -kRandomQuotient,
+                                 INT32_MIN, INT32_MIN + 1};
+  for (int32_t k = 1; k < 16807; k += 997) states.push_back(k * kRandomQuotient);
+  // 16807 x = m (2^31 - 1) exactly: none below the modulus but 0; near it.
+  for (int32_t m = 1; m < 16807; m += 1231) states.push_back(static_cast<int32_t>((int64_t{m} * kRandomModulus) / 16807));
+  for (int32_t x : states) {
+    EXPECT_EQ(NextState(x), NextStateSchrage(x)) << "state " << x;
+  }
 }
 
 }  // namespace
