@@ -7,34 +7,42 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vork {
 
+// `message` as one printable line: a NUL, CR, LF, tab, escape or other
+// control character (read from a file, say) is shown as \xNN. Applying it
+// twice changes nothing.
+inline std::string PrintableLine(std::string_view message) {
+  std::string line;
+  for (char ch : message) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      line += "\\x";
+      line += kHex[c >> 4];
+      line += kHex[c & 15];
+    } else {
+      line += ch;
+    }
+  }
+  return line;
+}
+
 class RunError : public std::runtime_error {
  public:
-  explicit RunError(const std::string& message) : std::runtime_error(WithoutNul(message)) {}
+  // The message is kept printable, so that what() is one whole line (a NUL
+  // would cut off the unit and the file).
+  explicit RunError(const std::string& message) : std::runtime_error(PrintableLine(message)) {}
   // `reported`: the line is on standard error already (printed before the
   // program waited for the user), and is not printed again.
   RunError(const std::string& message, bool reported)
-      : std::runtime_error(WithoutNul(message)), reported_(reported) {}
+      : std::runtime_error(PrintableLine(message)), reported_(reported) {}
   bool reported() const { return reported_; }
 
  private:
   bool reported_ = false;
-
-  // what() ends at a NUL byte, which would cut off the unit and the file:
-  // a NUL read from a file is shown as \x00.
-  static std::string WithoutNul(const std::string& message) {
-    std::string s;
-    for (char c : message) {
-      if (c == '\0') {
-        s += "\\x00";
-      } else {
-        s += c;
-      }
-    }
-    return s;
-  }
 };
 
 }  // namespace vork

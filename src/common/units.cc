@@ -16,8 +16,6 @@ namespace vork {
 namespace {
 
 constexpr int32_t kMaxUnit = 99;
-// Standard input, for the one console read.
-constexpr int32_t kConsoleInputUnit = 5;
 // Output reaches the file in chunks of about this size.
 constexpr size_t kFlushSize = 1 << 18;
 // Far beyond any input of the program (a thousand years of observed days
@@ -26,7 +24,7 @@ constexpr size_t kFlushSize = 1 << 18;
 constexpr size_t kMaxInputSize = size_t{64} << 20;
 
 struct Unit : RecordSource {
-  enum Mode { kClosed, kInput, kOutput, kConsole, kConsoleIn } mode = kClosed;
+  enum Mode { kClosed, kInput, kOutput, kConsole } mode = kClosed;
   std::string name;  // trimmed
   // Input: the whole file, the offset of the next record, records read.
   std::string data;
@@ -38,7 +36,6 @@ struct Unit : RecordSource {
   bool failed = false;
 
   bool NextRecord(std::string_view* rec) override {
-    if (mode == kConsoleIn) return NextConsoleLine(rec);
     if (next >= data.size()) return false;
     const char* base = data.data() + next;
     size_t left = data.size() - next;
@@ -53,28 +50,14 @@ struct Unit : RecordSource {
     return true;
   }
   int32_t RecordNumber() const override { return record; }
-
-  // Standard input is read a line at a time, when a read asks for it.
-  bool NextConsoleLine(std::string_view* rec) {
-    data.clear();
-    int c;
-    while ((c = std::getchar()) != EOF && c != '\n') data.push_back(static_cast<char>(c));
-    if (c == EOF && data.empty()) return false;
-    if (!data.empty() && data.back() == '\r') data.pop_back();
-    *rec = data;
-    ++record;
-    return true;
-  }
 };
 
-// Units 5 and 6 are the console unless a file is connected to them.
+// Unit 6 is the console unless a file is connected to it. (The one console
+// read, the pause after a failed wind lookup, reads standard input itself.)
 void ConnectConsole(int32_t unit, Unit& u) {
   if (unit == kConsoleUnit) {
     u.mode = Unit::kConsole;
     u.name = "stdout";
-  } else if (unit == kConsoleInputUnit) {
-    u.mode = Unit::kConsoleIn;
-    u.name = "stdin";
   }
 }
 
@@ -82,7 +65,6 @@ struct UnitTable {
   Unit units[kMaxUnit + 1];
   UnitTable() {
     ConnectConsole(kConsoleUnit, units[kConsoleUnit]);
-    ConnectConsole(kConsoleInputUnit, units[kConsoleInputUnit]);
   }
 };
 
@@ -126,8 +108,7 @@ std::string MessageFor(std::string_view what, int32_t unit, std::string_view nam
 inline Unit& Connected(int32_t unit, bool input) {
   if (ValidUnit(unit)) {
     Unit& u = Table(unit);
-    if (input ? (u.mode == Unit::kInput || u.mode == Unit::kConsoleIn)
-              : (u.mode == Unit::kOutput || u.mode == Unit::kConsole)) {
+    if (input ? u.mode == Unit::kInput : (u.mode == Unit::kOutput || u.mode == Unit::kConsole)) {
       return u;
     }
   }
@@ -237,17 +218,13 @@ void RewindUnit(int32_t unit) {
   if (u.mode == Unit::kInput) {
     u.next = 0;
     u.record = 0;
-  } else if (u.mode == Unit::kOutput) {
-    // Written from its start again, as a fresh connection would be.
-    bool ok = Drain(u) && std::fflush(u.file) == 0;
-    if (!ok || std::fseek(u.file, 0, SEEK_SET) != 0) Fail("write error", unit, u.name);
   }
 }
 
 void CloseUnit(int32_t unit) {
   if (!ValidUnit(unit)) return;
   Unit& u = Table(unit);
-  if (u.mode == Unit::kConsole || u.mode == Unit::kConsoleIn) {
+  if (u.mode == Unit::kConsole) {
     std::fflush(stdout);
     return;
   }
@@ -287,20 +264,8 @@ std::string UnitMessage(std::string_view what, int32_t unit) {
 
 void ReportErrorLine(std::string_view message) {
   std::fflush(stdout);  // console lines before the error line
-  // One line on the terminal whatever a file held: a CR, a tab or an escape
-  // sequence read from it is shown as \xNN.
-  std::string line;
-  for (char ch : message) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      line += hex;
-    } else {
-      line += ch;
-    }
-  }
-  std::fprintf(stderr, "%s\n", line.c_str());
+  // One line on the terminal whatever a file held.
+  std::fprintf(stderr, "%s\n", PrintableLine(message).c_str());
   std::fflush(stderr);
 }
 

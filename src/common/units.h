@@ -23,7 +23,8 @@ void OpenInput(int32_t unit, std::string_view name);
 // Connects `unit` to the file `name` for writing from its start (created or
 // overwritten). Throws RunError "open failure, unit %d, file %s".
 void OpenOutput(int32_t unit, std::string_view name);
-// The next read of `unit` starts at its first record again.
+// The next read of input `unit` starts at its first record again; any other
+// unit is left as it is.
 void RewindUnit(int32_t unit);
 // Flushes and disconnects; throws RunError "write error, unit %d, file %s"
 // when an output file could not be written completely.

@@ -55,7 +55,8 @@ TEST(StationName, NamesThatLeaveTheWorkingDirectoryAreRefused) {
     } catch (const RunError& e) {
       got = e.what();
     }
-    std::string trimmed(name.Trimmed());
+    // The message is kept as one printable line: the tab shows as \x09.
+    std::string trimmed = PrintableLine(name.Trimmed());
     std::string want = *c.why
                            ? "station name \"" + trimmed + "\" " + c.why +
                                  ": output files must lie in the working directory, unit 13, file "
