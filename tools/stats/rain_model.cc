@@ -208,36 +208,27 @@ void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* 
   // P(the previous day ended wet). The first cycle only settles the chain.
   double pi = 0.0;
   for (int32_t pass = 0; pass < 2; ++pass) {
-    int32_t day = 0;
-    for (int32_t year = 2001; year <= 2004; ++year) {
-      LEAP_SHORTFALL = 1;
-      ALPYR(year, LEAP_SHORTFALL, 0);
-      const int32_t ND = 366 - LEAP_SHORTFALL;
-      int32_t MOP = 1, month = 1;
-      for (int32_t IDA = 1; IDA <= ND; ++IDA, ++day) {
-        AXMON(IDA, month);
-        int32_t mop = MOP;
-        WET_DRY_STATE = 1;
-        SetDayParameters(IDA, ND, mop);
-        const double after_dry_p = std::clamp(DAY_WET_PROB + 0.001, 0.0, 1.0);
-        WET_DRY_STATE = 2;
-        SetDayParameters(IDA, ND, MOP);
-        const double after_wet_p = std::clamp(DAY_WET_PROB + 0.001, 0.0, 1.0);
-        const KeptAmount kept =
-            Kept(setup, DAY_RAIN_MEAN, DAY_RAIN_STDEV, DAY_RAIN_SKEW, PCF(month));
-        const double draw = pi * after_wet_p + (1.0 - pi) * after_dry_p;
-        if (pass == 1) {
-          out->wet_draw[day] = draw;
-          wet[month] += draw * kept.k;
-          s1[month] += draw * kept.m1;
-          s2[month] += draw * kept.m2;
-          s3[month] += draw * kept.m3;
-          ww[month] += pi * after_wet_p * kept.k;
-          after_wet[month] += pi;
-        }
-        pi = draw * kept.k;
+    ForEachCycleDay([&](int32_t day, int32_t IDA, int32_t ND, int32_t& MOP, int32_t month) {
+      int32_t mop = MOP;
+      WET_DRY_STATE = 1;
+      SetDayParameters(IDA, ND, mop);
+      const double after_dry_p = std::clamp(DAY_WET_PROB + 0.001, 0.0, 1.0);
+      WET_DRY_STATE = 2;
+      SetDayParameters(IDA, ND, MOP);
+      const double after_wet_p = std::clamp(DAY_WET_PROB + 0.001, 0.0, 1.0);
+      const KeptAmount kept = Kept(setup, DAY_RAIN_MEAN, DAY_RAIN_STDEV, DAY_RAIN_SKEW, PCF(month));
+      const double draw = pi * after_wet_p + (1.0 - pi) * after_dry_p;
+      if (pass == 1) {
+        out->wet_draw[day] = draw;
+        wet[month] += draw * kept.k;
+        s1[month] += draw * kept.m1;
+        s2[month] += draw * kept.m2;
+        s3[month] += draw * kept.m3;
+        ww[month] += pi * after_wet_p * kept.k;
+        after_wet[month] += pi;
       }
-    }
+      pi = draw * kept.k;
+    });
   }
   for (int32_t m = 1; m <= 12; ++m) {
     out->wet_days(m) = static_cast<float>(wet[m] / 4.0);

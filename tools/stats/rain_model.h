@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/calendar.h"
+#include "common/parm.h"
+
 #include "monthly_stats.h"
 
 namespace vork::stats {
@@ -53,6 +56,13 @@ struct KeptAmount {
   double k = 0, m1 = 0, m2 = 0, m3 = 0;
 };
 
+// Calls day(d, IDA, ND, MOP, month) for every day of the leap cycle in
+// order, d counting from 0, with the calendar the simulation keeps: IDA the
+// day of the year, ND the year's length, MOP the month carried for
+// SetDayParameters, `month` the day's month.
+template <class Day>
+void ForEachCycleDay(Day day);
+
 // Mean length of month m over a four-year leap cycle (February 28.25).
 double CycleMonthLength(int32_t m);
 // The program's month length in its 366-day table (February 29).
@@ -75,6 +85,21 @@ KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, dou
 // considered. REQUIRES: pww(m) > pwd(m) > 0 in every month (rows the
 // program keeps rather than rebuilds).
 void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* out);
+
+template <class Day>
+void ForEachCycleDay(Day day) {
+  int32_t d = 0;
+  for (int32_t year = 2001; year <= 2004; ++year) {
+    LEAP_SHORTFALL = 1;
+    ALPYR(year, LEAP_SHORTFALL, 0);
+    const int32_t ND = 366 - LEAP_SHORTFALL;
+    int32_t MOP = 1, month = 1;
+    for (int32_t IDA = 1; IDA <= ND; ++IDA, ++d) {
+      AXMON(IDA, month);
+      day(d, IDA, ND, MOP, month);
+    }
+  }
+}
 
 }  // namespace vork::stats
 

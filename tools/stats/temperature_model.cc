@@ -84,29 +84,21 @@ void ExpectedTemperatures(const F12& tmx, const F12& tmn, const F12& sdx,
     SDTMN(m) = sdn(m);
   }
   double sx[13] = {}, sn[13] = {}, days[13] = {};
-  int32_t day = 0;
-  for (int32_t year = 2001; year <= 2004; ++year) {
-    LEAP_SHORTFALL = 1;
-    ALPYR(year, LEAP_SHORTFALL, 0);
-    const int32_t ND = 366 - LEAP_SHORTFALL;
-    int32_t MOP = 1, month = 1;
-    for (int32_t IDA = 1; IDA <= ND; ++IDA, ++day) {
-      AXMON(IDA, month);
-      SetDayParameters(IDA, ND, MOP);
-      // As the generator conditions the day's maximum.
-      const float XXX = 0.5f * (DAY_TMAX_MEAN - DAY_TMIN_MEAN);
-      const float dry = DAY_TMAX_MEAN + XXX * rain.WFT(month);
-      const float wet = dry - XXX;
-      const double q = rain.wet_draw.empty() ? 0.0 : rain.wet_draw[day];
-      const double mx = q * wet + (1.0 - q) * dry;
-      double mn = DAY_TMIN_MEAN;
-      mn += q * SwapShift(wet, DAY_TMIN_MEAN, DAY_TMAX_SDEV, DAY_TMIN_SDEV, C) +
-            (1.0 - q) * SwapShift(dry, DAY_TMIN_MEAN, DAY_TMAX_SDEV, DAY_TMIN_SDEV, C);
-      sx[month] += mx;
-      sn[month] += mn;
-      days[month] += 1;
-    }
-  }
+  ForEachCycleDay([&](int32_t day, int32_t IDA, int32_t ND, int32_t& MOP, int32_t month) {
+    SetDayParameters(IDA, ND, MOP);
+    // As the generator conditions the day's maximum.
+    const float XXX = 0.5f * (DAY_TMAX_MEAN - DAY_TMIN_MEAN);
+    const float dry = DAY_TMAX_MEAN + XXX * rain.WFT(month);
+    const float wet = dry - XXX;
+    const double q = rain.wet_draw.empty() ? 0.0 : rain.wet_draw[day];
+    const double mx = q * wet + (1.0 - q) * dry;
+    double mn = DAY_TMIN_MEAN;
+    mn += q * SwapShift(wet, DAY_TMIN_MEAN, DAY_TMAX_SDEV, DAY_TMIN_SDEV, C) +
+          (1.0 - q) * SwapShift(dry, DAY_TMIN_MEAN, DAY_TMAX_SDEV, DAY_TMIN_SDEV, C);
+    sx[month] += mx;
+    sn[month] += mn;
+    days[month] += 1;
+  });
   for (int32_t m = 1; m <= 12; ++m) {
     (*tmax)(m) = static_cast<float>(sx[m] / days[m]);
     (*tmin)(m) = static_cast<float>(sn[m] / days[m]);
