@@ -84,7 +84,7 @@ const Case kMixedTails{"mixed exponential, 30 years", AllMonths(kMixedHeavy, 0.3
                        2000};
 const Case kLognormalTails{"lognormal, 30 years", AllMonths(kLognormalHeavy, 0.3, 0.5), 30, 12,
                            2000};
-const Case kHeavyApril{"heavy April, 30 years", HeavyApril(), 30, 13, 1000};
+const Case kHeavyApril{"heavy April, 30 years", HeavyApril(), 30, 13, 2000};
 const Case kSeasonal30{"seasonal, 30 years", Seasonal(), 30, 14, 2000};
 const Case kExtremeApril{"seasonal, 4 years, 100 mm in April", WithExtremeApril(), 4, 15, 1000};
 const Case kColdNovember{"4 years, one November 2 deg C colder", ColdNovember(), 4, 16, 2000};
