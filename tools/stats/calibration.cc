@@ -39,8 +39,6 @@ constexpr double kPersistenceWeight = 1.0, kPersistenceDays = 10.0;
 // no rain is not judged by hundredths of a day: the program itself makes
 // a few hundredths of a wet day in a month whose PW/D is at its least.
 constexpr double kLeastWetScale = 0.3, kLeastRainScale = 1.0;
-// A month is named when the program is expected to miss it by more.
-constexpr double kReported = 0.05;
 // Pooling: a month's own days count fully, its neighbours' by
 // kOwnDays / (kOwnDays + own days); under kThin days the year joins.
 constexpr double kOwnDays = 30.0, kThin = 20.0;
@@ -205,8 +203,6 @@ class RainFit {
     PrepareRainSetUp(any, &setup_);
   }
 
-  const RainSetUp& setup() const { return setup_; }
-
   // Refits the month's shape for the aims cv and skew of its kept amounts.
   void Reshape(int32_t m, double cv, double skew) {
     shape_[m] = FitShape(t_.kept_mean(m), cv, skew);
@@ -361,8 +357,6 @@ class RainFit {
     }
     return x;
   }
-
-  const AmountShape& shape(int32_t m) const { return shape_[m]; }
 
  private:
   // Gaussian elimination with partial pivoting.
