@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/example_run.h"
 #include "support/run_date.h"
 #include "support/scratch_dir.h"
 
@@ -81,12 +82,7 @@ std::string Mismatch(const Sample& s, const std::vector<std::string>& file) {
 TEST(GuideSamples, AreRealRecordsOfTheBundledExample) {
   const fs::path source = fs::path(VORK_SOURCE_DIR) / "examples" / "run";
   ScratchDir dir;
-  for (const auto& entry : fs::directory_iterator(source)) {
-    fs::copy_file(entry.path(), fs::path(dir.path()) / entry.path().filename());
-  }
-  const std::string cmd = "cd '" + dir.path() + "' && timeout 300 '" VORK_BINARY
-                          "' </dev/null >stdout.txt 2>stderr.txt";
-  ASSERT_EQ(0, testing_support::RunShell(cmd)) << dir.Text("stderr.txt");
+  ASSERT_EQ(0, testing_support::RunVorkInCopy(source, dir)) << dir.Text("stderr.txt");
   EXPECT_EQ("", dir.Text("stderr.txt"));
 
   const auto guide = testing_support::ReadLines(

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "support/example_run.h"
 #include "support/run_date.h"
 #include "support/scratch_dir.h"
 
@@ -32,12 +33,7 @@ using testing_support::WriteFile;
 void CompareWithKeptCopies(const fs::path& source, const fs::path& golden,
                            std::initializer_list<const char*> stations) {
   ScratchDir dir;
-  for (const auto& entry : fs::directory_iterator(source)) {
-    fs::copy_file(entry.path(), fs::path(dir.path()) / entry.path().filename());
-  }
-  const std::string cmd = "cd '" + dir.path() + "' && timeout 300 '" VORK_BINARY
-                          "' </dev/null >stdout.txt 2>stderr.txt";
-  ASSERT_EQ(0, testing_support::RunShell(cmd)) << dir.Text("stderr.txt");
+  ASSERT_EQ(0, testing_support::RunVorkInCopy(source, dir)) << dir.Text("stderr.txt");
 
   const bool update = std::getenv("VORK_UPDATE_GOLDEN") != nullptr;
   if (update) fs::create_directories(golden);

@@ -127,6 +127,15 @@ double AmountSampler::Draw(const Amounts& a) {
   return std::fmin(1 + x, kLargestAmount);
 }
 
+// The temperature offsets of month m in year `year_index` of the record.
+static void Offsets(const SyntheticClimate& c, int year_index, int m, double* dmax, double* dmin) {
+  *dmax = c.months[m - 1].tmax_offset;
+  *dmin = c.months[m - 1].tmin_offset;
+  for (const YearMonthOffset& o : c.year_offsets) {
+    if (o.year_index == year_index && o.month == m) *dmax += o.tmax, *dmin += o.tmin;
+  }
+}
+
 std::vector<RecordedDay> Generate(const SyntheticClimate& c, int first_year, int years,
                                   uint64_t seed) {
   // Rain and temperatures from separate streams: a change to the
@@ -138,10 +147,8 @@ std::vector<RecordedDay> Generate(const SyntheticClimate& c, int first_year, int
     int doy = 0;
     for (int m = 1; m <= 12; ++m) {
       const MonthClimate& mc = c.months[m - 1];
-      double dmax = mc.tmax_offset, dmin = mc.tmin_offset;
-      for (const YearMonthOffset& o : c.year_offsets) {
-        if (o.year_index == y - first_year && o.month == m) dmax += o.tmax, dmin += o.tmin;
-      }
+      double dmax, dmin;
+      Offsets(c, y - first_year, m, &dmax, &dmin);
       const double pwd = Pwd(mc);
       for (int d = 1; d <= DaysInMonth(y, m); ++d) {
         ++doy;
@@ -185,10 +192,8 @@ Truth TruthOf(const SyntheticClimate& c, int first_year, int years) {
     int doy = 0;
     for (int m = 1; m <= 12; ++m) {
       const MonthClimate& mc = c.months[m - 1];
-      double dmax = mc.tmax_offset, dmin = mc.tmin_offset;
-      for (const YearMonthOffset& o : c.year_offsets) {
-        if (o.year_index == y - first_year && o.month == m) dmax += o.tmax, dmin += o.tmin;
-      }
+      double dmax, dmin;
+      Offsets(c, y - first_year, m, &dmax, &dmin);
       const double pwd = Pwd(mc), mean = ShapeOf(mc.amounts).mean;
       for (int d = 1; d <= DaysInMonth(y, m); ++d) {
         ++doy;

@@ -142,6 +142,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    const bool takes_value = arg == "--report" || arg == "--change" || arg == "--check" ||
+                             arg == "--wet-threshold";
+    if (takes_value && i + 1 >= argc) {
+      Usage(stderr);
+      return 2;
+    }
     if (arg == "--help" || arg == "-h") {
       Usage(stdout);
       return 0;
@@ -151,26 +157,14 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--report") {
-      if (i + 1 >= argc) {
-        Usage(stderr);
-        return 2;
-      }
       report_path = argv[++i];
       continue;
     }
     if (arg == "--change") {
-      if (i + 1 >= argc) {
-        Usage(stderr);
-        return 2;
-      }
       change_path = argv[++i];
       continue;
     }
     if (arg == "--check") {
-      if (i + 1 >= argc) {
-        Usage(stderr);
-        return 2;
-      }
       const std::string v = argv[++i];
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), check_years);
       if (ec != std::errc() || p != v.data() + v.size() || check_years < 1 ||
@@ -180,10 +174,6 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--wet-threshold") {
-      if (i + 1 >= argc) {
-        Usage(stderr);
-        return 2;
-      }
       const std::string v = argv[++i];
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), threshold);
       if (ec != std::errc() || p != v.data() + v.size() || !(threshold > 0.0f) ||
