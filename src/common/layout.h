@@ -127,6 +127,11 @@ class Layout {
   // ended by CR LF. Returns false (writing what it could) when a value's
   // kind does not match its data item.
   bool Write(std::initializer_list<Out> values, std::string* out) const;
+  // The same as Write({Out(ints, int_count), Out(reals, real_count)}, out),
+  // without a value list when the layout is that many integer fields, then
+  // that many real fields, and blanks (the daily record).
+  bool WriteNumbers(const int32_t* ints, int32_t int_count, const float* reals, int32_t real_count,
+                    std::string* out) const;
   // Reads the variables of the list from the records of *src. On failure
   // returns false with *err filled; variables read before the failure keep
   // their new values.
@@ -159,6 +164,8 @@ class Layout {
   bool WriteFixed(std::initializer_list<Out> values, std::string* out) const;
   // The same for a list of single values, one a field, run by run.
   bool WriteRuns(std::initializer_list<Out> values, std::string* out) const;
+  template <class Values>
+  bool WriteRunsFrom(Values values, std::string* out) const;
 
   std::string text_;
   std::vector<LayoutItem>* items_;  // owned; flat list, repeats expanded
@@ -169,6 +176,8 @@ class Layout {
   size_t fixed_length_ = 0;          // of the record, CR LF not counted
   std::vector<FixedRun> runs_;       // fixed_ grouped
   std::string blank_;                // the record before its fields, CR LF included
+  int32_t number_ints_ = -1;         // integer fields, then
+  int32_t number_reals_ = -1;        // real fields, when the layout is only these
 };
 
 // Free-form (list-directed) read of the variables of the list.

@@ -317,46 +317,99 @@ void Layout::CompileFixed() {
   }
   blank_.assign(fixed_length_, ' ');
   blank_ += "\r\n";
+  int32_t ints = 0;
+  int32_t reals = 0;
+  for (const FixedField& f : fields) {
+    const bool is_int = f.writer == FixedField::kInt4 || f.writer == FixedField::kInt;
+    const bool is_real = f.writer == FixedField::kReal62 || f.writer == FixedField::kReal;
+    if (is_int && reals == 0) {
+      ++ints;
+    } else if (is_real) {
+      ++reals;
+    } else {
+      ints = reals = -1;  // a text, or an integer after a real
+      break;
+    }
+  }
+  number_ints_ = ints;
+  number_reals_ = reals;
   fixed_ = std::move(fields);
 }
 
-bool Layout::WriteRuns(std::initializer_list<Out> values, std::string* out) const {
+namespace {
+
+// The values of a write list of single values, one a field.
+class OutValues {
+ public:
+  explicit OutValues(const Out* v) : v_(v) {}
+  bool Int(int32_t* x) { return Take(Out::kInt) && (*x = v_[-1].IntValue(), true); }
+  bool Real(float* x) { return Take(Out::kReal) && (*x = v_[-1].RealValue(), true); }
+  bool Text(std::string_view* x) {
+    if (v_->kind() != Out::kText || v_->count() != 1) return false;
+    *x = (v_++)->Str();
+    return true;
+  }
+
+ private:
+  bool Take(Out::Kind k) { return v_->Holds(k) && (++v_, true); }
+  const Out* v_;
+};
+
+// The values of a record of integers, then reals.
+class NumberValues {
+ public:
+  NumberValues(const int32_t* ints, const float* reals) : i_(ints), r_(reals) {}
+  bool Int(int32_t* x) { return *x = *i_++, true; }
+  bool Real(float* x) { return *x = *r_++, true; }
+  bool Text(std::string_view*) { return false; }
+
+ private:
+  const int32_t* i_;
+  const float* r_;
+};
+
+}  // namespace
+
+template <class Values>
+bool Layout::WriteRunsFrom(Values values, std::string* out) const {
   const size_t at = out->size();
   out->append(blank_);
   char* const rec = out->data() + at;
-  const Out* v = values.begin();
   for (const FixedRun& r : runs_) {
     char* f = rec + r.column;
-    const Out* const end = v + r.count;
+    char* const end = f + r.count * r.width;
+    int32_t i;
+    float x;
+    std::string_view t;
     switch (r.writer) {
       case FixedField::kInt4:
-        for (; v != end; ++v, f += 4) {
-          if (!v->Holds(Out::kInt)) goto other;
-          PutInt4(v->IntValue(), f);
+        for (; f != end; f += 4) {
+          if (!values.Int(&i)) goto other;
+          PutInt4(i, f);
         }
         break;
       case FixedField::kReal62:
-        for (; v != end; ++v, f += 6) {
-          if (!v->Holds(Out::kReal)) goto other;
-          PutReal62(v->RealValue(), f);
+        for (; f != end; f += 6) {
+          if (!values.Real(&x)) goto other;
+          PutReal62(x, f);
         }
         break;
       case FixedField::kInt:
-        for (; v != end; ++v, f += r.width) {
-          if (!v->Holds(Out::kInt)) goto other;
-          PutIntAny(v->IntValue(), r.width, f);
+        for (; f != end; f += r.width) {
+          if (!values.Int(&i)) goto other;
+          PutIntAny(i, r.width, f);
         }
         break;
       case FixedField::kReal:
-        for (; v != end; ++v, f += r.width) {
-          if (!v->Holds(Out::kReal)) goto other;
-          PutRealAny(v->RealValue(), r.width, r.decimals, f);
+        for (; f != end; f += r.width) {
+          if (!values.Real(&x)) goto other;
+          PutRealAny(x, r.width, r.decimals, f);
         }
         break;
       case FixedField::kText:
-        for (; v != end; ++v, f += r.width) {
-          if (v->kind() != Out::kText || v->count() != 1) goto other;
-          PutText(v->Str(), r.width, f);
+        for (; f != end; f += r.width) {
+          if (!values.Text(&t)) goto other;
+          PutText(t, r.width, f);
         }
         break;
     }
@@ -366,6 +419,18 @@ other:
   // An array among the values, or a wrong kind: the general paths.
   out->resize(at);
   return false;
+}
+
+bool Layout::WriteRuns(std::initializer_list<Out> values, std::string* out) const {
+  return WriteRunsFrom(OutValues(values.begin()), out);
+}
+
+bool Layout::WriteNumbers(const int32_t* ints, int32_t int_count, const float* reals,
+                          int32_t real_count, std::string* out) const {
+  if (int_count == number_ints_ && real_count == number_reals_) {
+    return WriteRunsFrom(NumberValues(ints, reals), out);
+  }
+  return Write({Out(ints, int_count), Out(reals, real_count)}, out);
 }
 
 bool Layout::WriteFixed(std::initializer_list<Out> values, std::string* out) const {

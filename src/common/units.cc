@@ -269,13 +269,18 @@ void ReportErrorLine(std::string_view message) {
   std::fflush(stderr);
 }
 
-void Write(int32_t unit, const Layout& layout, std::initializer_list<Out> values) {
+namespace {
+
+// A write statement to `unit` of what write_to(std::string*) appends, which
+// returns false on a conversion error.
+template <class WriteTo>
+void WriteStatement(int32_t unit, WriteTo write_to) {
   Unit& u = Connected(unit, false);
   if (u.mode == Unit::kConsole) {
     // The console takes plain line feeds.
     static std::string line;
     line.clear();
-    bool ok = layout.Write(values, &line);
+    bool ok = write_to(&line);
     size_t j = 0;
     for (size_t i = 0; i < line.size(); ++i) {
       if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
@@ -287,9 +292,23 @@ void Write(int32_t unit, const Layout& layout, std::initializer_list<Out> values
     if (!written) Fail("write error", unit, u.name);
     return;
   }
-  bool ok = layout.Write(values, &u.buffer);
+  bool ok = write_to(&u.buffer);
   if (!ok) Fail("output conversion error", unit, u.name);
   if (u.buffer.size() >= kFlushSize && !Drain(u)) Fail("write error", unit, u.name);
+}
+
+}  // namespace
+
+void Write(int32_t unit, const Layout& layout, std::initializer_list<Out> values) {
+  WriteStatement(unit, [&](std::string* out) { return layout.Write(values, out); });
+}
+
+void WriteNumbers(int32_t unit, const Layout& layout, std::span<const int32_t> ints,
+                  std::span<const float> reals) {
+  WriteStatement(unit, [&](std::string* out) {
+    return layout.WriteNumbers(ints.data(), static_cast<int32_t>(ints.size()), reals.data(),
+                               static_cast<int32_t>(reals.size()), out);
+  });
 }
 
 void Read(int32_t unit, const Layout& layout, std::initializer_list<In> values) {

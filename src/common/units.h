@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,9 @@ void ReportErrorLine(std::string_view message);
 // value that does not match its data item, "write error, ..." when the
 // file cannot be written.
 void Write(int32_t unit, const Layout& layout, std::initializer_list<Out> values = {});
+// Write(unit, layout, {ints, then reals}), the daily record's statement.
+void WriteNumbers(int32_t unit, const Layout& layout, std::span<const int32_t> ints,
+                  std::span<const float> reals);
 // A read statement without an end-of-file path: throws RunError
 // "input conversion error, unit %d, file %s (line L, columns A-B: "...")"
 // or "end-of-file during read, unit %d, file %s (line L)".

@@ -8,9 +8,10 @@ namespace vork {
 
 void WriteDailyRecord() {
   static const Layout kDaily(kDailyRecordLayout);
-  Write(KW(2), kDaily,
-        {CUR_YEAR, CUR_MONTH, CUR_DAY_OF_MONTH, DAY_RAD, DAY_TMAX, DAY_TMIN, VAR(4), DAY_RH,
-         DAY_WIND_SPEED, DAY_WIND_DIR, DAY_TEMP3, DAY_RAD_SHORTFALL});
+  const int32_t date[] = {CUR_YEAR, CUR_MONTH, CUR_DAY_OF_MONTH};
+  const float values[] = {DAY_RAD,        DAY_TMAX,     DAY_TMIN,  VAR(4),           DAY_RH,
+                          DAY_WIND_SPEED, DAY_WIND_DIR, DAY_TEMP3, DAY_RAD_SHORTFALL};
+  WriteNumbers(KW(2), kDaily, date, values);
 }
 
 void WriteHeaderRecord() {

@@ -232,6 +232,16 @@ TEST(LayoutWrite, CompiledRecordsMatchTheInterpreter) {
     ASSERT_TRUE(compiled.Write({year, month, 1, Out(day, static_cast<int32_t>(k % 9))}, &a));
     ASSERT_TRUE(interpreted.Write({year, month, 1, Out(day, static_cast<int32_t>(k % 9))}, &b));
     ASSERT_EQ(b, a) << k;
+    // Plain arrays: the field writers when the counts are the layout's,
+    // else the interpreter (fewer reals end the record early).
+    const int32_t date[] = {year, month, 1};
+    for (int32_t reals_given : {9, static_cast<int32_t>(k % 9)}) {
+      a.clear();
+      b.clear();
+      ASSERT_TRUE(compiled.WriteNumbers(date, 3, day, reals_given, &a));
+      ASSERT_TRUE(interpreted.Write({year, month, 1, Out(day, reals_given)}, &b));
+      ASSERT_EQ(b, a) << k;
+    }
   }
   // Texts shorter, as long as and longer than their field, and a report row.
   const Layout row("(1X,A4,2F9.2,2X,A4)");
