@@ -235,17 +235,36 @@ TEST(VorkStats, ReportsUnusableLinesAndGaps) {
   }
 }
 
-TEST(VorkStats, RefusesInputItCannotUse) {
+// The wettest stations have months of 1000 mm and more: two decimals do not
+// fit six columns, one does, and the program reads it as written.
+TEST(VorkStats, WritesMonthsOf1000MillimetresWithOneDecimal) {
   std::vector<Day> wet = Year();
   for (Day& x : wet) {
-    if (x.month == 1) x.rain = 40.0f;  // 1240 mm: no room in six columns
+    if (x.month == 1) x.rain = 40.0f;  // 1240 mm
   }
+  TempDir dir;
+  dir.Put("wet.csv", Csv(wet), "\n");
+  for (const char* options : {"--raw", "--check 20"}) {
+    std::string err;
+    ASSERT_EQ(0, dir.Stats(std::string(options) + " wet.csv S.WP1 S.WND", &err))
+        << options << "\n" << err;
+    const std::string prcp = dir.Lines("S.WP1")[6];
+    const std::string january = prcp.substr(0, 6);
+    EXPECT_EQ("    PRCP", prcp.substr(72)) << options << ": the row keeps its columns";
+    EXPECT_EQ(4u, january.find('.')) << options << ": " << prcp;
+    EXPECT_GE(std::stof(january), 1000.0f) << options << ": " << prcp;
+    if (std::string(options) == "--raw") {
+      EXPECT_EQ("1240.0", january);
+    }
+  }
+}
+
+TEST(VorkStats, RefusesInputItCannotUse) {
   std::vector<std::string> no_march;
   for (const std::string& line : Csv(Year())) {
     if (line.compare(0, 8, "2001-03-") != 0) no_march.push_back(line);
   }
   TempDir dir;
-  dir.Put("wet.csv", Csv(wet), "\n");
   dir.Put("no_tmax.csv", {"date,prcp,tmin", "2001-01-01,0.0,1.0"}, "\n");
   dir.Put("no_march.csv", no_march, "\n");
   dir.Put("empty.dat", {}, "\n");
@@ -254,7 +273,6 @@ TEST(VorkStats, RefusesInputItCannotUse) {
       {"empty.dat", "no usable daily record in empty.dat"},
       {"no_tmax.csv", "names no column for maximum temperature"},
       {"no_march.csv", "March has too few days"},
-      {"wet.csv", "mean monthly precipitation of January (1240.000000) does not fit"},
   };
   for (const auto& c : cases) {
     std::string err;

@@ -30,7 +30,7 @@ using Vector = std::array<double, kParams>;
 // above P(W|D), below 1) in their three written decimals.
 constexpr double kMinWetDry = 0.001, kMaxWetDry = 0.997, kMaxWetWet = 0.999;
 constexpr double kMinGap = 0.002;
-constexpr double kMaxRain = 999.0;
+constexpr double kMaxRain = 9999.0;
 // Persistence counts a miss of 0.01 in P(W|W) as much as a miss of 1 % in
 // wet days or precipitation, and weighs a month by the wet days it saw,
 // from a half for none.
