@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,64 @@ TEST(VorkStats, WritesMonthsOf1000MillimetresWithOneDecimal) {
     EXPECT_GE(std::stof(january), 1000.0f) << options << ": " << prcp;
     if (std::string(options) == "--raw") {
       EXPECT_EQ("1240.0", january);
+    }
+  }
+}
+
+// Ten calendar years, 1991-2000, with rain every fourth day (and the day
+// after, on odd days) except in the months listed, which see only drizzle
+// under the wet-day threshold, as deserts do.
+std::vector<Day> DecadeDryIn(const std::vector<int>& dry_months) {
+  std::vector<Day> days;
+  for (int y = 1991; y <= 2000; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      const int length = m == 2 && y % 4 == 0 ? 29 : DaysIn(m);
+      for (int d = 1; d <= length; ++d) {
+        Day x{y, m, d, 20.0f + m + (d % 3), 8.0f + m, 0.0f};
+        const bool dry = std::find(dry_months.begin(), dry_months.end(), m) != dry_months.end();
+        if (dry) {
+          x.rain = d % 5 == 0 ? 0.4f : 0.0f;
+        } else if (d % 4 == 0 || (d % 4 == 1 && d % 2 == 1 && d > 1)) {
+          x.rain = 1.0f + static_cast<float>((d * 7 + y) % 13);
+        }
+        days.push_back(x);
+      }
+    }
+  }
+  return days;
+}
+
+// A month that never saw a wet day is written without rain, and the program
+// makes none there, nor for a record without any wet day; the drizzle is
+// not chased with wet days the record never had. Ten calendar years are no
+// short record.
+TEST(VorkStats, MonthsThatNeverSawAWetDayStayDry) {
+  TempDir dir;
+  dir.Put("summer.csv", Csv(DecadeDryIn({6, 7, 8, 9})), "\n");
+  dir.Put("never.csv", Csv(DecadeDryIn({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})), "\n");
+  for (const char* input : {"summer.csv", "never.csv"}) {
+    std::string err;
+    ASSERT_EQ(0, dir.Stats(std::string("--report r.csv --check 300 ") + input + " S.WP1 S.WND",
+                           &err))
+        << input << "\n" << err;
+    EXPECT_EQ(std::string::npos, err.find("the record covers")) << input << "\n" << err;
+    const std::string prcp = dir.Lines("S.WP1")[6];
+    const std::vector<std::string> report = dir.Lines("r.csv");
+    ASSERT_EQ(13u, report.size()) << input;
+    for (int m = 1; m <= 12; ++m) {
+      const bool dry = std::string(input) == "never.csv" || (m >= 6 && m <= 9);
+      std::vector<std::string> cells;
+      std::stringstream row(report[m]);
+      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+      ASSERT_GT(cells.size(), 30u) << input;
+      const double sim_wet = std::stod(cells[26]), sim_prcp = std::stod(cells[27]);
+      if (dry) {
+        EXPECT_EQ("  0.00", Field(prcp, m)) << input << ": month " << m;
+        EXPECT_EQ(0.0, sim_wet) << input << ": month " << m;
+      } else {
+        EXPECT_NEAR(std::stod(cells[1]), sim_wet, 0.1 * std::stod(cells[1])) << "month " << m;
+        EXPECT_NEAR(std::stod(cells[2]), sim_prcp, 0.1 * std::stod(cells[2])) << "month " << m;
+      }
     }
   }
 }
