@@ -211,26 +211,48 @@ TEST(VorkStats, ReportsUnusableLinesAndGaps) {
   csv[60] = "2001-01-05,0.0,12.0,0.0,sun";  // line 61: back in time
   std::vector<std::string> obs = Observed(Year());
   obs[99].replace(22, 4, "1x.0");  // line 100: letters in the maximum temperature
+  // Six single days of January and 10-30 April missing: summed up in one
+  // line that names the longest gap.
+  std::vector<std::string> gappy;
+  const std::vector<std::string> full = Csv(Year());
+  for (size_t i = 0; i < full.size(); ++i) {
+    const bool january = i >= 2 && i <= 12 && i % 2 == 0, april = i >= 100 && i <= 120;
+    if (!january && !april) gappy.push_back(full[i]);
+  }
   TempDir dir;
   dir.Put("in.csv", csv, "\n");
   dir.Put("in.dat", obs, "\n");
-  struct { const char* input; std::vector<std::string> said; } cases[] = {
+  dir.Put("gappy.csv", gappy, "\n");
+  struct {
+    const char* input;
+    std::vector<std::string> said, unsaid;
+  } cases[] = {
       {"in.csv",
        {"line 42: cannot read \"abc\" as a number in column precipitation",
         "line 43: has 3 fields", "line 51: cannot read \"2001-02-31\" as a date",
         "line 61: date 2001-01-05 does not follow 2001-02-28",
         "gap in the record: 2 day(s) missing between 2001-02-09 and 2001-02-12",
         "gap in the record: 1 day(s) missing between 2001-02-18 and 2001-02-20",
-        "gap in the record: 1 day(s) missing between 2001-02-28 and 2001-03-02"}},
+        "gap in the record: 1 day(s) missing between 2001-02-28 and 2001-03-02",
+        "no wind speed in the record: WSPD written as 0, and vork then simulates 0 m/s"},
+       {"gaps in the record"}},
       {"in.dat",
        {"line 100: cannot read the record (line 100, columns 21-26",
-        "gap in the record: 1 day(s) missing between 2001-04-09 and 2001-04-11"}},
+        "gap in the record: 1 day(s) missing between 2001-04-09 and 2001-04-11"},
+       {"no wind speed"}},
+      {"gappy.csv",
+       {"gaps in the record: 7 gaps, 27 day(s) missing in all; the longest: 21 day(s) missing "
+        "between 2001-04-09 and 2001-05-01"},
+       {"gap in the record:"}},
   };
   for (const auto& c : cases) {
     std::string err;
     EXPECT_EQ(0, dir.Stats(std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
     for (const std::string& s : c.said) {
       EXPECT_NE(std::string::npos, err.find(s)) << c.input << ": " << s << "\n" << err;
+    }
+    for (const std::string& s : c.unsaid) {
+      EXPECT_EQ(std::string::npos, err.find(s)) << c.input << ": " << s << "\n" << err;
     }
     EXPECT_EQ(16u, dir.Lines("S.WP1").size()) << c.input;
   }
