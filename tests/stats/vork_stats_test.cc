@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,20 +211,39 @@ TEST(VorkStats, ReportsUnusableLinesAndGaps) {
   csv[60] = "2001-01-05,0.0,12.0,0.0,sun";  // line 61: back in time
   std::vector<std::string> obs = Observed(Year());
   obs[99].replace(22, 4, "1x.0");  // line 100: letters in the maximum temperature
+  // Six single days of January and 10-30 April missing: summed up in one
+  // line that names the longest gap.
+  std::vector<std::string> gappy;
+  const std::vector<std::string> full = Csv(Year());
+  for (size_t i = 0; i < full.size(); ++i) {
+    const bool january = i >= 2 && i <= 12 && i % 2 == 0, april = i >= 100 && i <= 120;
+    if (!january && !april) gappy.push_back(full[i]);
+  }
   TempDir dir;
   dir.Put("in.csv", csv, "\n");
   dir.Put("in.dat", obs, "\n");
-  struct { const char* input; std::vector<std::string> said; } cases[] = {
+  dir.Put("gappy.csv", gappy, "\n");
+  struct {
+    const char* input;
+    std::vector<std::string> said, unsaid;
+  } cases[] = {
       {"in.csv",
        {"line 42: cannot read \"abc\" as a number in column precipitation",
         "line 43: has 3 fields", "line 51: cannot read \"2001-02-31\" as a date",
         "line 61: date 2001-01-05 does not follow 2001-02-28",
         "gap in the record: 2 day(s) missing between 2001-02-09 and 2001-02-12",
         "gap in the record: 1 day(s) missing between 2001-02-18 and 2001-02-20",
-        "gap in the record: 1 day(s) missing between 2001-02-28 and 2001-03-02"}},
+        "gap in the record: 1 day(s) missing between 2001-02-28 and 2001-03-02",
+        "no wind speed in the record: WSPD written as 0, and vork then simulates 0 m/s"},
+       {"gaps in the record"}},
       {"in.dat",
        {"line 100: cannot read the record (line 100, columns 21-26",
-        "gap in the record: 1 day(s) missing between 2001-04-09 and 2001-04-11"}},
+        "gap in the record: 1 day(s) missing between 2001-04-09 and 2001-04-11"},
+       {"no wind speed"}},
+      {"gappy.csv",
+       {"gaps in the record: 7 gaps, 27 day(s) missing in all; the longest: 21 day(s) missing "
+        "between 2001-04-09 and 2001-05-01"},
+       {"gap in the record:"}},
   };
   for (const auto& c : cases) {
     std::string err;
@@ -231,21 +251,101 @@ TEST(VorkStats, ReportsUnusableLinesAndGaps) {
     for (const std::string& s : c.said) {
       EXPECT_NE(std::string::npos, err.find(s)) << c.input << ": " << s << "\n" << err;
     }
+    for (const std::string& s : c.unsaid) {
+      EXPECT_EQ(std::string::npos, err.find(s)) << c.input << ": " << s << "\n" << err;
+    }
     EXPECT_EQ(16u, dir.Lines("S.WP1").size()) << c.input;
   }
 }
 
-TEST(VorkStats, RefusesInputItCannotUse) {
+// The wettest stations have months of 1000 mm and more: two decimals do not
+// fit six columns, one does, and the program reads it as written.
+TEST(VorkStats, WritesMonthsOf1000MillimetresWithOneDecimal) {
   std::vector<Day> wet = Year();
   for (Day& x : wet) {
-    if (x.month == 1) x.rain = 40.0f;  // 1240 mm: no room in six columns
+    if (x.month == 1) x.rain = 40.0f;  // 1240 mm
   }
+  TempDir dir;
+  dir.Put("wet.csv", Csv(wet), "\n");
+  for (const char* options : {"--raw", "--check 20"}) {
+    std::string err;
+    ASSERT_EQ(0, dir.Stats(std::string(options) + " wet.csv S.WP1 S.WND", &err))
+        << options << "\n" << err;
+    const std::string prcp = dir.Lines("S.WP1")[6];
+    const std::string january = prcp.substr(0, 6);
+    EXPECT_EQ("    PRCP", prcp.substr(72)) << options << ": the row keeps its columns";
+    EXPECT_EQ(4u, january.find('.')) << options << ": " << prcp;
+    EXPECT_GE(std::stof(january), 1000.0f) << options << ": " << prcp;
+    if (std::string(options) == "--raw") {
+      EXPECT_EQ("1240.0", january);
+    }
+  }
+}
+
+// Ten calendar years, 1991-2000, with rain every fourth day (and the day
+// after, on odd days) except in the months listed, which see only drizzle
+// under the wet-day threshold, as deserts do.
+std::vector<Day> DecadeDryIn(const std::vector<int>& dry_months) {
+  std::vector<Day> days;
+  for (int y = 1991; y <= 2000; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      const int length = m == 2 && y % 4 == 0 ? 29 : DaysIn(m);
+      for (int d = 1; d <= length; ++d) {
+        Day x{y, m, d, 20.0f + m + (d % 3), 8.0f + m, 0.0f};
+        const bool dry = std::find(dry_months.begin(), dry_months.end(), m) != dry_months.end();
+        if (dry) {
+          x.rain = d % 5 == 0 ? 0.4f : 0.0f;
+        } else if (d % 4 == 0 || (d % 4 == 1 && d % 2 == 1 && d > 1)) {
+          x.rain = 1.0f + static_cast<float>((d * 7 + y) % 13);
+        }
+        days.push_back(x);
+      }
+    }
+  }
+  return days;
+}
+
+// A month that never saw a wet day is written without rain, and the program
+// makes none there, nor for a record without any wet day; the drizzle is
+// not chased with wet days the record never had. Ten calendar years are no
+// short record.
+TEST(VorkStats, MonthsThatNeverSawAWetDayStayDry) {
+  TempDir dir;
+  dir.Put("summer.csv", Csv(DecadeDryIn({6, 7, 8, 9})), "\n");
+  dir.Put("never.csv", Csv(DecadeDryIn({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})), "\n");
+  for (const char* input : {"summer.csv", "never.csv"}) {
+    std::string err;
+    ASSERT_EQ(0, dir.Stats(std::string("--report r.csv --check 300 ") + input + " S.WP1 S.WND",
+                           &err))
+        << input << "\n" << err;
+    EXPECT_EQ(std::string::npos, err.find("the record covers")) << input << "\n" << err;
+    const std::string prcp = dir.Lines("S.WP1")[6];
+    const std::vector<std::string> report = dir.Lines("r.csv");
+    ASSERT_EQ(13u, report.size()) << input;
+    for (int m = 1; m <= 12; ++m) {
+      const bool dry = std::string(input) == "never.csv" || (m >= 6 && m <= 9);
+      std::vector<std::string> cells;
+      std::stringstream row(report[m]);
+      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+      ASSERT_GT(cells.size(), 30u) << input;
+      const double sim_wet = std::stod(cells[26]), sim_prcp = std::stod(cells[27]);
+      if (dry) {
+        EXPECT_EQ("  0.00", Field(prcp, m)) << input << ": month " << m;
+        EXPECT_EQ(0.0, sim_wet) << input << ": month " << m;
+      } else {
+        EXPECT_NEAR(std::stod(cells[1]), sim_wet, 0.1 * std::stod(cells[1])) << "month " << m;
+        EXPECT_NEAR(std::stod(cells[2]), sim_prcp, 0.1 * std::stod(cells[2])) << "month " << m;
+      }
+    }
+  }
+}
+
+TEST(VorkStats, RefusesInputItCannotUse) {
   std::vector<std::string> no_march;
   for (const std::string& line : Csv(Year())) {
     if (line.compare(0, 8, "2001-03-") != 0) no_march.push_back(line);
   }
   TempDir dir;
-  dir.Put("wet.csv", Csv(wet), "\n");
   dir.Put("no_tmax.csv", {"date,prcp,tmin", "2001-01-01,0.0,1.0"}, "\n");
   dir.Put("no_march.csv", no_march, "\n");
   dir.Put("empty.dat", {}, "\n");
@@ -254,7 +354,6 @@ TEST(VorkStats, RefusesInputItCannotUse) {
       {"empty.dat", "no usable daily record in empty.dat"},
       {"no_tmax.csv", "names no column for maximum temperature"},
       {"no_march.csv", "March has too few days"},
-      {"wet.csv", "mean monthly precipitation of January (1240.000000) does not fit"},
   };
   for (const auto& c : cases) {
     std::string err;

@@ -30,7 +30,7 @@ using Vector = std::array<double, kParams>;
 // above P(W|D), below 1) in their three written decimals.
 constexpr double kMinWetDry = 0.001, kMaxWetDry = 0.997, kMaxWetWet = 0.999;
 constexpr double kMinGap = 0.002;
-constexpr double kMaxRain = 999.0;
+constexpr double kMaxRain = 9999.0;
 // Persistence counts a miss of 0.01 in P(W|W) as much as a miss of 1 % in
 // wet days or precipitation, and weighs a month by the wet days it saw,
 // from a half for none.
@@ -96,7 +96,10 @@ void MakeTargets(const MonthlyStats& st, Fit* fit) {
   for (int32_t m = 1; m <= 12; ++m) {
     const double scale = CycleMonthLength(m) / st.length(m);
     t.wet(m) = static_cast<float>(st.wet_days(m) * scale);
-    t.rain(m) = static_cast<float>(st.rain(m) * scale);
+    // A month without a wet day in the whole record aims at none: the
+    // program makes no day under the threshold, so its drizzle cannot be
+    // made, and chasing it would make wet days the record never saw.
+    t.rain(m) = st.amounts[m].n > 0 ? static_cast<float>(st.rain(m) * scale) : 0.0f;
     t.tmax(m) = st.tmax_mean(m);
     t.tmin(m) = st.tmin_mean(m);
     wet_sum += t.wet(m);
@@ -196,6 +199,7 @@ class RainFit {
       // Half weight at least: a month that saw no wet spell still must not
       // get persistence the record never showed.
       pww_weight_[m] = kPersistenceWeight * (n + 0.5 * kPersistenceDays) / (n + kPersistenceDays);
+      dry_[m] = !(st.amounts[m].n > 0);
     }
     RainRows any;
     any.sd.Fill(1.0f);
@@ -248,7 +252,9 @@ class RainFit {
       rows.pwd(m) = static_cast<float>(xm[1]);
       rows.pww(m) = static_cast<float>(xm[2]);
       const float wet = ProgramWetDays(m, rows.pwd(m), rows.pww(m));
-      rows.rmo(m) = static_cast<float>(mean * (wet + 0.01));
+      // A month that never saw a wet day gets no rain of its own; its
+      // probabilities still shape the days it shares with its neighbours.
+      rows.rmo(m) = dry_[m] ? 0.0f : static_cast<float>(mean * (wet + 0.01));
       rows.sd(m) = static_cast<float>(std::max(0.01, shape_[m].c * mean));
       rows.skew(m) = static_cast<float>(shape_[m].s);
     }
@@ -392,6 +398,7 @@ class RainFit {
   const Fit& fit_;
   AmountShape shape_[13];
   double pww_weight_[13] = {};
+  bool dry_[13] = {};
   RainSetUp setup_;
 };
 
@@ -428,6 +435,8 @@ void Polish(const RainFit& fit, MonthlyStats* st, double* cost) {
     bool moved = false;
     for (int32_t m = 1; m <= 12; ++m) {
       for (const Knob& k : kKnobs) {
+        // A month written without rain never saw a wet day: it stays dry.
+        if (k.row == &MonthlyStats::rain && st->rain(m) == 0.0f) continue;
         for (float dir : {1.0f, -1.0f}) {
           MonthlyStats trial = *st;
           float& v = (trial.*k.row)(m);

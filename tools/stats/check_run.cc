@@ -100,6 +100,7 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
   double days[13] = {}, after_wet[13] = {}, ww[13] = {};
   int32_t first_year = 0, last_year = 0;
   bool prev_wet = false, have_prev = false;
+  sim->overflow_days = 0;
   std::stringstream lines(dly);
   int32_t n = 0;
   for (std::string line; std::getline(lines, line);) {
@@ -108,9 +109,17 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
     int32_t year = 0, month = 0, day = 0, ry = 0, rm = 0, rd = 0;
     float v[9] = {}, lat = 0, lon = 0, elev = 0;
     char name[20];
+    // The program's precipitation field holds 999.99 at most; a larger day
+    // comes out as asterisks and counts at the least it can be.
+    const bool header = line.size() > 69;
+    const size_t prcp_column = header ? 32 : 33;
+    if (line.size() >= prcp_column + 6 && line.compare(prcp_column, 6, "******") == 0) {
+      line.replace(prcp_column, 6, "1000.0");
+      ++sim->overflow_days;
+    }
     TextRecords src = TextRecords::OneRecord(line, n);
     ReadError re;
-    const bool ok = line.size() > 69
+    const bool ok = header
                         ? kHeader.Read(&src, {year, month, day, In(v, 9), In(name, 20), lat, lon,
                                               elev, ry, rm, rd},
                                        &re)

@@ -49,9 +49,17 @@ namespace {
 
 // Drops records that do not move forward in time and names the gaps, so
 // that the statistics never pair two days that are not consecutive.
+// Gaps named one by one up to this many; beyond, one line sums them up, so
+// that a record of many single missing days does not bury the other notes
+// (and its longest gap) under them.
+constexpr size_t kGapsNamed = 5;
+
 void CheckOrder(ReadResult* result) {
   std::vector<DailyRecord> kept;
   kept.reserve(result->records.size());
+  std::vector<std::string> gaps;
+  int32_t missing = 0, longest = 0;
+  std::string longest_text;
   for (const DailyRecord& r : result->records) {
     if (!kept.empty()) {
       const DailyRecord& last = kept.back();
@@ -64,14 +72,26 @@ void CheckOrder(ReadResult* result) {
         continue;
       }
       if (step > 1) {
-        result->notes.push_back("gap in the record: " + std::to_string(step - 1) +
-                                " day(s) missing between " + DateText(last) + " and " +
-                                DateText(r));
+        const std::string text = std::to_string(step - 1) + " day(s) missing between " +
+                                 DateText(last) + " and " + DateText(r);
+        gaps.push_back("gap in the record: " + text);
+        missing += step - 1;
+        if (step - 1 > longest) {
+          longest = step - 1;
+          longest_text = text;
+        }
       }
     }
     kept.push_back(r);
   }
   result->records.swap(kept);
+  if (gaps.size() <= kGapsNamed) {
+    result->notes.insert(result->notes.end(), gaps.begin(), gaps.end());
+  } else {
+    result->notes.push_back("gaps in the record: " + std::to_string(gaps.size()) + " gaps, " +
+                            std::to_string(missing) + " day(s) missing in all; the longest: " +
+                            longest_text);
+  }
 }
 
 }  // namespace

@@ -103,7 +103,9 @@ std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed
     lines.push_back("  month     wet days  program   miss     prcp mm  program   miss");
     lines.insert(lines.end(), off.begin(), off.end());
   }
-  if (fit.years < kShortRecord) {
+  // Ten calendar years are 3652 or 3653 days, a little under 10 x 365.25:
+  // judged on the tenths the line shows.
+  if (fit.years < kShortRecord - 0.05) {
     std::snprintf(buf, sizeof buf,
                   "the record covers %.1f years: the statistics, and the simulated climate, "
                   "carry its chance; 10 years or more are better",

@@ -15,6 +15,9 @@ namespace vork::stats {
 struct Simulated {
   F12 wet_days, rain, p_wet_wet, amount_sd, amount_skew, tmax, tmin;
   int32_t years = 0;
+  // Days of 1000 mm or more, which the daily file shows as asterisks:
+  // counted as 1000 mm.
+  int32_t overflow_days = 0;
 };
 
 // The report, one line per month after a header line. `written` holds the

@@ -238,6 +238,11 @@ int main(int argc, char** argv) {
     return Fail(err + "; nothing written");
   }
   const Simulated* checked = check_years > 0 ? &sim : nullptr;
+  if (checked != nullptr && sim.overflow_days > 0) {
+    notes.push_back("--check: " + std::to_string(sim.overflow_days) +
+                    " simulated day(s) of 1000 mm or more, which the daily file cannot hold "
+                    "(asterisks), counted as 1000 mm");
+  }
   for (size_t i = 0; i < notes.size() && i < kMaxNotes; ++i) {
     std::fprintf(stderr, "vork-stats: %s\n", notes[i].c_str());
   }

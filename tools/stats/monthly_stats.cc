@@ -143,6 +143,15 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
   st->half_hour.Fill(0.0f);
 
   bool all_dew = input.column[kDewPoint] && !input.column[kRh];
+  // Without any wind speed the program has none to draw from: it makes calm
+  // days, which the user must hear of once, not month by month.
+  bool any_wind = false;
+  for (int32_t m = 1; m <= 12; ++m) any_wind = any_wind || sums[m].wind.n > 0;
+  if (!any_wind) {
+    notes->push_back("no wind speed in the record: WSPD written as 0, and vork then simulates "
+                     "0 m/s every day; write the station's monthly mean speeds (m/s) into the "
+                     "WSPD rows");
+  }
   bool all_dir = input.column[kWindDir];
   for (int32_t m = 1; m <= 12; ++m) {
     const MonthSums& ms = sums[m];
@@ -202,7 +211,7 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
     if (input.column[kRad] && ms.rad.n == 0) {
       notes->push_back(month + ": no radiation data: written as 0 (estimated by the program)");
     }
-    if (input.column[kWindSpeed] && ms.wind.n == 0) {
+    if (input.column[kWindSpeed] && ms.wind.n == 0 && any_wind) {
       notes->push_back(month + ": no wind speed data: written as 0");
     }
     if (ms.rh.n > 0) {

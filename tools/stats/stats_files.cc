@@ -43,6 +43,14 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// A value too large for two decimals keeps its six columns with fewer
+// (1234.5, 12345.): the reader takes the decimal point where it stands, and
+// a month of 1000 mm or more is real at the wettest stations.
+const Layout& FewerDecimals(size_t k) {
+  static const Layout one(R"L((F6.1))L"), none(R"L((F6.0))L");
+  return k == 0 ? one : none;
+}
+
 // Writes one row; refuses a value that would come out as asterisks.
 bool Row(const float* values, std::string_view label, std::string_view what,
          std::string* out, std::string* err, const Layout& layout = RowLayout()) {
@@ -51,10 +59,17 @@ bool Row(const float* values, std::string_view label, std::string_view what,
     *err = "cannot write the " + std::string(what) + " row";
     return false;
   }
+  const bool two_decimals = &layout == &RowLayout();
   for (int32_t m = 0; m < 12; ++m) {
+    for (size_t k = 0; two_decimals && k < 2 && row.compare(6 * m, 6, "******") == 0; ++k) {
+      std::string field;
+      if (FewerDecimals(k).Write({values[m]}, &field) && field.size() >= 6) {
+        row.replace(6 * m, 6, field, 0, 6);
+      }
+    }
     if (row.compare(6 * m, 6, "******") == 0) {
       *err = std::string(what) + " of " + kMonthNames[m] + " (" + std::to_string(values[m]) +
-             ") does not fit the six columns of its field (-99.99 to 999.99)";
+             ") does not fit the six columns of its field";
       return false;
     }
   }
