@@ -1,6 +1,8 @@
 // vork-batch through its command line: split, run on each engine and
 // gather must give the files of one serial vork run, byte for byte apart
 // from the run date and time; resuming, replicates and the refusals.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,46 @@ TEST_F(BatchTest, FailedShardIsReportedAndResumed) {
   ASSERT_EQ(0, BatchRun("out")) << err_;
   EXPECT_NE(std::string::npos, out_.find("2 of 3 shards finished already, skipped")) << out_;
   EXPECT_TRUE(first_run == fs::last_write_time(Path("out/shard-0001/A01.DLY")));
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  ExpectSameOutputs("dest", "serial", kStations);
+}
+
+// Ctrl-C on a local run: the running shards stop and say so, nothing is
+// left running, and the same command then finishes the work.
+TEST_F(BatchTest, InterruptedRunStopsAndResumes) {
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  ASSERT_EQ(0, Batch("split work out --shards 3")) << err_;
+  // A vork that never ends by itself.
+  dir_.PutText("slow-vork", "#!/bin/sh\ntouch started\nexec sleep 120\n");
+  fs::permissions(Path("slow-vork"), fs::perms::owner_all);
+
+  const pid_t pid = fork();
+  ASSERT_LE(0, pid);
+  if (pid == 0) {
+    // The shell of a test runs it in the background, where SIGINT would be ignored.
+    signal(SIGINT, SIG_DFL);
+    if (!freopen(Path("stderr.txt").c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) {
+      _exit(126);
+    }
+    const std::string batch = BatchPath(), out = Path("out"), vork = Path("slow-vork");
+    execl(batch.c_str(), batch.c_str(), "run", out.c_str(), "--vork", vork.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = -1;
+  for (int i = 0; i < 2000 && !dir_.Exists("out/shard-0003/started"); ++i) usleep(10000);
+  ASSERT_TRUE(dir_.Exists("out/shard-0003/started"));
+  kill(pid, SIGINT);
+  for (int i = 0; i < 2000 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+  ASSERT_TRUE(WIFEXITED(status)) << "vork-batch did not end after Ctrl-C";
+  EXPECT_EQ(130, WEXITSTATUS(status));
+  EXPECT_NE(std::string::npos,
+            dir_.Text("stderr.txt").find("interrupted; run the same command again"));
+  for (const char* shard : {"out/shard-0001", "out/shard-0002", "out/shard-0003"}) {
+    EXPECT_EQ("interrupted\n", dir_.Text(std::string(shard) + "/FAILED")) << shard;
+  }
+
+  ASSERT_EQ(0, BatchRun("out")) << err_;
   ASSERT_EQ(0, Batch("gather out dest")) << err_;
   ExpectSameOutputs("dest", "serial", kStations);
 }
