@@ -205,6 +205,19 @@ struct F62Heads {
   }
 };
 constexpr F62Heads kF62Heads;
+// Whole hundreds an F6.2 field has room for, by sign.
+constexpr uint32_t kF62HeadLimit[2] = {1000, 100};
+// The two decimals of an F6.2 field, by their value.
+struct F62Tails {
+  char c[100][2];
+  constexpr F62Tails() : c() {
+    for (int32_t k = 0; k < 100; ++k) {
+      c[k][0] = static_cast<char>('0' + k / 10);
+      c[k][1] = static_cast<char>('0' + k % 10);
+    }
+  }
+};
+constexpr F62Tails kF62Tails;
 
 // PutReal(v, 6, 2, f) with every column known: nine of the daily record's
 // twelve fields. Checked against it on every float.
@@ -221,9 +234,9 @@ constexpr F62Heads kF62Heads;
   std::memcpy(&bits64, &r, sizeof bits64);
   const uint32_t n = static_cast<uint32_t>(bits64 & kMantissa);
   const uint32_t q = n / 100;  // the digits before the point
-  if (q >= 1000u - 900u * negative) return Stars(f, 6);  // no room for the sign
+  if (q >= kF62HeadLimit[negative]) return Stars(f, 6);  // no room for the sign
   std::memcpy(f, kF62Heads.c[q + 1000u * negative], 4);
-  std::memcpy(f + 4, kPairs + 2 * (n - 100 * q), 2);
+  std::memcpy(f + 4, kF62Tails.c[n - 100 * q], 2);
 }
 
 void PutText(std::string_view s, int32_t w, char* f) {
