@@ -14,7 +14,9 @@ execute_process(COMMAND "${TRAIN_BUILD}/vork" WORKING_DIRECTORY "${work}" INPUT_
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "profile training: vork failed on the bundled example (${status})")
 endif()
-execute_process(COMMAND "${TRAIN_BUILD}/vork-bench" --stations 20 --years 30 --repeat 1 --records 0
+# The benchmark's working directory goes under the build, not into /tmp.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "TMPDIR=${TRAIN_BUILD}"
+                        "${TRAIN_BUILD}/vork-bench" --stations 20 --years 30 --repeat 1 --records 0
                 OUTPUT_QUIET RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "profile training: vork-bench failed (${status})")
