@@ -159,25 +159,31 @@ void PutRealWide(double a, bool negative, int32_t w, int32_t d, char* f) {
   PutRealWide(a, negative, w, d, f);
 }
 
-// PutInt(v, 4, f): the dates of the daily record, nearly all 0 to 9999.
+// An I4 field of 0 to 99, right-aligned: "   5", "  12".
+struct I4Smalls {
+  char c[100][4];
+  constexpr I4Smalls() : c() {
+    for (int32_t k = 0; k < 100; ++k) {
+      c[k][0] = c[k][1] = ' ';
+      c[k][2] = k >= 10 ? static_cast<char>('0' + k / 10) : ' ';
+      c[k][3] = static_cast<char>('0' + k % 10);
+    }
+  }
+};
+constexpr I4Smalls kI4Smalls;
+
+// PutInt(v, 4, f): the dates of the daily record, nearly all 0 to 9999
+// (months and days from one table, years from two).
 [[gnu::always_inline]] inline void PutInt4(int32_t v, char* f) {
   const uint32_t n = static_cast<uint32_t>(v);
   if (n >= 10000) return PutInt(v, 4, f);  // negative or too wide
-  const uint32_t q = n / 100;
-  if (q == 0) {
-    if (n >= 10) {
-      std::memcpy(f + 2, kPairs + 2 * n, 2);
-    } else {
-      f[3] = static_cast<char>('0' + n);
-    }
+  if (n < 100) {
+    std::memcpy(f, kI4Smalls.c[n], 4);
     return;
   }
+  const uint32_t q = n / 100;
+  std::memcpy(f, kI4Smalls.c[q] + 2, 2);
   std::memcpy(f + 2, kPairs + 2 * (n - 100 * q), 2);
-  if (q >= 10) {
-    std::memcpy(f, kPairs + 2 * q, 2);
-  } else {
-    f[1] = static_cast<char>('0' + q);
-  }
 }
 
 [[gnu::noinline]] void PutIntAny(int32_t v, int32_t w, char* f) { PutInt(v, w, f); }
