@@ -44,11 +44,17 @@ constexpr double kTwo52 = 4503599627370496.0;
 constexpr double kRoundLimit = 2251799813685248.0;  // 2^51
 constexpr uint64_t kMantissa = (uint64_t{1} << 52) - 1;
 
-// Two digits at a time: the pair for n at kPairs + 2n.
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// Two digits at a time: the pair for n, 0 to 99, at kPairs.c[n].
+struct DigitPairs {
+  char c[100][2];
+  constexpr DigitPairs() : c() {
+    for (int32_t k = 0; k < 100; ++k) {
+      c[k][0] = static_cast<char>('0' + k / 10);
+      c[k][1] = static_cast<char>('0' + k % 10);
+    }
+  }
+};
+constexpr DigitPairs kPairs;
 
 // Writes the digits of n to end just before p; returns the first digit.
 template <class U>
@@ -56,12 +62,12 @@ template <class U>
   while (n >= 100) {
     U q = n / 100;
     p -= 2;
-    std::memcpy(p, kPairs + 2 * (n - 100 * q), 2);
+    std::memcpy(p, kPairs.c[n - 100 * q], 2);
     n = q;
   }
   if (n >= 10) {
     p -= 2;
-    std::memcpy(p, kPairs + 2 * n, 2);
+    std::memcpy(p, kPairs.c[n], 2);
   } else {
     *--p = static_cast<char>('0' + n);
   }
@@ -93,7 +99,7 @@ template <class U>
   for (; k >= 2; k -= 2) {
     U q = n / 100;
     p -= 2;
-    std::memcpy(p, kPairs + 2 * (n - 100 * q), 2);
+    std::memcpy(p, kPairs.c[n - 100 * q], 2);
     n = q;
   }
   if (k == 1) {
@@ -183,7 +189,7 @@ constexpr I4Smalls kI4Smalls;
   }
   const uint32_t q = n / 100;
   std::memcpy(f, kI4Smalls.c[q] + 2, 2);
-  std::memcpy(f + 2, kPairs + 2 * (n - 100 * q), 2);
+  std::memcpy(f + 2, kPairs.c[n - 100 * q], 2);
 }
 
 [[gnu::noinline]] void PutIntAny(int32_t v, int32_t w, char* f) { PutInt(v, w, f); }
@@ -213,17 +219,6 @@ struct F62Heads {
 constexpr F62Heads kF62Heads;
 // Whole hundreds an F6.2 field has room for, by sign.
 constexpr uint32_t kF62HeadLimit[2] = {1000, 100};
-// The two decimals of an F6.2 field, by their value.
-struct F62Tails {
-  char c[100][2];
-  constexpr F62Tails() : c() {
-    for (int32_t k = 0; k < 100; ++k) {
-      c[k][0] = static_cast<char>('0' + k / 10);
-      c[k][1] = static_cast<char>('0' + k % 10);
-    }
-  }
-};
-constexpr F62Tails kF62Tails;
 
 // PutReal(v, 6, 2, f) with every column known: nine of the daily record's
 // twelve fields. Checked against it on every float.
@@ -242,7 +237,7 @@ constexpr F62Tails kF62Tails;
   const uint32_t q = n / 100;  // the digits before the point
   if (q >= kF62HeadLimit[negative]) return Stars(f, 6);  // no room for the sign
   std::memcpy(f, kF62Heads.c[q + 1000u * negative], 4);
-  std::memcpy(f + 4, kF62Tails.c[n - 100 * q], 2);
+  std::memcpy(f + 4, kPairs.c[n - 100 * q], 2);
 }
 
 void PutText(std::string_view s, int32_t w, char* f) {
