@@ -62,23 +62,11 @@ ResidualLaw::ResidualLaw() {
   cnn_ = S[1][1];
   cxn_ = S[0][1];
 
-  // Each angle's direction and the spread that standardises its Z.
-  double dir_x[kAngles + 1], dir_n[kAngles + 1];
-  for (int32_t a = 0; a <= kAngles; ++a) {
-    const double angle = 0.5 * std::numbers::pi * a / kAngles;
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    const double sd = std::sqrt(cs * cs * cxx_ + sn * sn * cnn_ - 2.0 * cs * sn * cxn_);
-    dir_x[a] = cs / sd;
-    dir_n[a] = sn / sd;
-  }
-  tails_.assign(static_cast<std::size_t>(kAngles + 1) * kThresholds, Tail{});
-  end_.assign(kAngles + 1, 0);
-
   // The residual process as the generator runs it: three deviates a day
   // from one stream, each from the uniform the one before drew and a new
-  // one, the stream's uniforms scaled as the program scales them. A day
-  // lies below every threshold -t over its Z: it is counted at the largest
-  // grid t with t <= -Z, and the counts are summed from the top below.
+  // one, the stream's uniforms scaled as the program scales them.
+  xs_.resize(kDays);
+  ns_.resize(kDays);
   int32_t state = kSeed;
   auto uniform = [&state] {
     state = NextState(state);
@@ -101,35 +89,46 @@ ResidualLaw::ResidualLaw() {
       next[i] = s;
     }
     std::copy(next, next + 3, r);
-    if (day < 0) continue;
-    const double x = r[0], n = r[1], xx = x * x;
-    for (int32_t a = 0; a <= kAngles; ++a) {
-      const double z = dir_x[a] * x - dir_n[a] * n;
-      const double k = std::clamp((-z - kLow) * kPerStep, 0.0, double{kThresholds - 1});
-      Tail& t = tails_[static_cast<std::size_t>(a) * kThresholds + static_cast<std::size_t>(k)];
-      t.p += 1;
-      t.z += z;
-      t.x += x;
-      t.xx += xx;
+    if (day >= 0) {
+      xs_[static_cast<std::size_t>(day)] = static_cast<float>(r[0]);
+      ns_[static_cast<std::size_t>(day)] = static_cast<float>(r[1]);
     }
   }
-  for (int32_t a = 0; a <= kAngles; ++a) {
-    Tail* row = &tails_[static_cast<std::size_t>(a) * kThresholds];
-    for (int32_t k = kThresholds - 1; k >= 0; --k) {
-      if (end_[a] == 0 && row[k].p > 0) end_[a] = k + 1;
-      if (k + 1 < kThresholds) {
-        row[k].p += row[k + 1].p;
-        row[k].z += row[k + 1].z;
-        row[k].x += row[k + 1].x;
-        row[k].xx += row[k + 1].xx;
-      }
-    }
-    for (int32_t k = 0; k < kThresholds; ++k) {
-      row[k].p /= kDays;
-      row[k].z /= kDays;
-      row[k].x /= kDays;
-      row[k].xx /= kDays;
-    }
+
+  tails_.assign(static_cast<std::size_t>(kAngles + 1) * kThresholds, Tail{});
+  end_.assign(kAngles + 1, -1);
+}
+
+// A day lies below every threshold -t over its Z: it is counted at the
+// largest grid t with t <= -Z, and the counts are summed from the top. An
+// angle's column is made when first asked for: a station's deviations span
+// a few of them.
+void ResidualLaw::Column(int32_t a) const {
+  if (end_[a] >= 0) return;
+  const double angle = 0.5 * std::numbers::pi * a / kAngles;
+  const double cs = std::cos(angle), sn = std::sin(angle);
+  const double sd = std::sqrt(cs * cs * cxx_ + sn * sn * cnn_ - 2.0 * cs * sn * cxn_);
+  const double dx = cs / sd, dn = sn / sd;
+  Tail bins[kThresholds] = {};
+  for (std::size_t d = 0; d < xs_.size(); ++d) {
+    const double x = xs_[d], z = dx * x - dn * ns_[d];
+    const double k = std::min(std::max((-z - kLow) * kPerStep, 0.0), double{kThresholds - 1});
+    Tail& b = bins[static_cast<std::size_t>(k)];
+    b.p += 1;
+    b.z += z;
+    b.x += x;
+    b.xx += x * x;
+  }
+  Tail* row = &tails_[static_cast<std::size_t>(a) * kThresholds];
+  Tail above;
+  end_[a] = 0;
+  for (int32_t k = kThresholds - 1; k >= 0; --k) {
+    if (end_[a] == 0 && bins[k].p > 0) end_[a] = k + 1;
+    above.p += bins[k].p;
+    above.z += bins[k].z;
+    above.x += bins[k].x;
+    above.xx += bins[k].xx;
+    row[k] = {above.p / kDays, above.z / kDays, above.x / kDays, above.xx / kDays};
   }
 }
 
@@ -139,10 +138,13 @@ double ResidualLaw::SwapShift(double mx, double mn, double sx, double sn) const 
   const double sd = std::sqrt(vd), t = (mx - mn) / sd;
   const double u = std::max(0.0, (t - kLow) / kStep);
   if (u >= kThresholds - 1) return 0.0;
-  const double v = std::atan2(sn, sx) / (0.5 * std::numbers::pi) * kAngles;
+  const double v =
+      std::clamp(std::atan2(sn, sx) / (0.5 * std::numbers::pi) * kAngles, 0.0, double{kAngles});
   const int32_t i = std::min(static_cast<int32_t>(v), kAngles - 1);
   const int32_t j = static_cast<int32_t>(u);
   const double w = v - i, f = u - j;
+  Column(i);
+  Column(i + 1);
   const int32_t end = std::max(end_[i], end_[i + 1]);
   // The tail at grid threshold k, between the two angles.
   auto tail = [&](int32_t k) {

@@ -19,7 +19,8 @@ class ResidualLaw {
   // Days of the run the tables come from, after a settling spell.
   static constexpr int32_t kDays = 1 << 19;
 
-  // The shared tables, built on first use (about 30 ms).
+  // The shared run, made on first use (about 40 ms); the tables of an
+  // angle are made from it when first needed (about 2 ms each).
   static const ResidualLaw& Get();
 
   // What putting a minimum above the maximum at Tmax - 0.2 |Tmax| adds to
@@ -51,10 +52,15 @@ class ResidualLaw {
     return tails_[static_cast<std::size_t>(angle) * kThresholds + static_cast<std::size_t>(threshold)];
   }
 
+  // Makes angle a's tails from the run unless they are made.
+  void Column(int32_t a) const;
+
   double cxx_ = 0, cnn_ = 0, cxn_ = 0;
-  std::vector<Tail> tails_;  // (kAngles + 1) x kThresholds
-  // Per angle, one past the last threshold index whose tail holds a day.
-  std::vector<int32_t> end_;
+  std::vector<float> xs_, ns_;  // the run's residuals X and N, day by day
+  mutable std::vector<Tail> tails_;  // (kAngles + 1) x kThresholds
+  // Per angle, one past the last threshold index whose tail holds a day;
+  // -1 while the angle's column is not made.
+  mutable std::vector<int32_t> end_;
 };
 
 }  // namespace vork::stats
