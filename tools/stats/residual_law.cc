@@ -119,7 +119,7 @@ void ResidualLaw::Column(int32_t a) const {
     b.x += x;
     b.xx += x * x;
   }
-  Tail* row = &tails_[static_cast<std::size_t>(a) * kThresholds];
+  Tail* row = &tails_[static_cast<std::size_t>(a * kThresholds)];
   Tail above;
   end_[a] = 0;
   for (int32_t k = kThresholds - 1; k >= 0; --k) {

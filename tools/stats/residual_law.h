@@ -19,7 +19,7 @@ class ResidualLaw {
   // Days of the run the tables come from, after a settling spell.
   static constexpr int32_t kDays = 1 << 19;
 
-  // The shared run, made on first use (about 40 ms); the tables of an
+  // The shared run, made on first use (about 30 ms); the tables of an
   // angle are made from it when first needed (about 2 ms each).
   static const ResidualLaw& Get();
 
@@ -28,11 +28,6 @@ class ResidualLaw {
   // `sx` and whose minimum has `mn` and `sn`: E[D - 0.2 |Tmax|; D < 0] with
   // D = Tmax - Tmin.
   double SwapShift(double mx, double mn, double sx, double sn) const;
-
-  // The stationary moments of the residuals: var X, var N, cov(X, N).
-  double var_x() const { return cxx_; }
-  double var_n() const { return cnn_; }
-  double cov_xn() const { return cxn_; }
 
  private:
   ResidualLaw();
@@ -43,19 +38,20 @@ class ResidualLaw {
   static constexpr int32_t kThresholds = 241;
   static constexpr double kLow = -6.0, kStep = 0.05, kPerStep = 20.0;
 
-  // Sums over the days with Z < -t, per run day, where Z is D's residual
-  // part standardised: the share, and the sums of Z, X and X^2.
+  // Over the days with Z <= -t, where Z is the residual part of D
+  // standardised: their share of the run, and the sums of Z, X and X^2 per
+  // run day (X and N: the maximum's and the minimum's residuals).
   struct Tail {
     double p = 0, z = 0, x = 0, xx = 0;
   };
   const Tail& At(int32_t angle, int32_t threshold) const {
-    return tails_[static_cast<std::size_t>(angle) * kThresholds + static_cast<std::size_t>(threshold)];
+    return tails_[static_cast<std::size_t>(angle * kThresholds + threshold)];
   }
 
   // Makes angle a's tails from the run unless they are made.
   void Column(int32_t a) const;
 
-  double cxx_ = 0, cnn_ = 0, cxn_ = 0;
+  double cxx_ = 0, cnn_ = 0, cxn_ = 0;  // stationary var X, var N, cov(X, N)
   std::vector<float> xs_, ns_;  // the run's residuals X and N, day by day
   mutable std::vector<Tail> tails_;  // (kAngles + 1) x kThresholds
   // Per angle, one past the last threshold index whose tail holds a day;
