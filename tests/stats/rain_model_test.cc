@@ -3,7 +3,8 @@
 // years of them (vork-stats --report --check), within three standard errors
 // and 1 %. The climates are ones whose fits lean on different parts of the
 // model: heavy tails with a low kept share, a short seasonal record whose
-// dry summer the blending shapes, and the Seattle record.
+// dry summer the blending shapes, the Seattle record, and a continental
+// winter whose minima often come out above the maxima.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,10 +21,10 @@ namespace vork::testing_support {
 namespace {
 
 constexpr int kYears = 2000;
-// Temperatures: a minimum drawn above the maximum is modelled for normal
-// residuals, but the program's deviates share uniforms from one to the
-// next; in months of small diurnal range that leaves some hundredths.
-constexpr double kDegrees = 0.1;
+// Temperatures: a month's simulated mean, and the year's mean of the
+// months' misses, where one month's noise no longer hides a bias (over
+// 2000 years about 0.06 deg C a month at deviations of 7 deg C).
+constexpr double kDegrees = 0.1, kYearDegrees = 0.03;
 
 // The report's columns by name, one map per month.
 std::vector<std::vector<double>> ReadReport(const std::vector<std::string>& lines,
@@ -66,12 +67,27 @@ std::vector<std::string> Synthetic(const Amounts& a, double f, double pww, int y
   return CsvLines(Generate(c, 2001, years, seed));
 }
 
+// A continental winter all year: large deviations and a small diurnal
+// range, so that many generated minima lie above the maximum and are put
+// below it. How far that moves the mean minimum depends on the joint law
+// of the program's residuals, not only on their covariance.
+std::vector<std::string> Continental() {
+  SyntheticClimate c;
+  for (MonthClimate& m : c.months) m = {0.2, 0.5, {AmountKind::kGamma, 4.0, 0.9, 0}, 0, 0};
+  c.tmax_mean = -28.0;
+  c.tmin_mean = -38.5;
+  c.amplitude = 0.0;
+  c.noise_sd = 7.0;
+  return CsvLines(Generate(c, 2001, 30, 23));
+}
+
 TEST(RainModel, AgreesWithTheProgramOverTwoThousandYears) {
   const std::vector<Input> inputs = {
       {"mixed exponential", Synthetic({AmountKind::kMixedExponential, 12.6, 1.9, 3.8}, 0.3, 0.5,
                                       30, 21, false)},
       {"seasonal, 4 years", Synthetic({AmountKind::kGamma, 8.0, 1.1, 0}, 0, 0, 4, 22, true)},
       {"Seattle", {}},
+      {"continental", Continental()},
   };
   for (const Input& in : inputs) {
     TempDir dir;
@@ -92,6 +108,7 @@ TEST(RainModel, AgreesWithTheProgramOverTwoThousandYears) {
          "model_p_wet_wet", "sim_p_wet_wet", "model_tmax_C", "sim_tmax_C", "model_tmin_C",
          "sim_tmin_C", "obs_tmax_C", "obs_tmin_C"});
     ASSERT_EQ(12u, rows.size()) << in.name;
+    double year_tmax = 0, year_tmin = 0;
     for (int m = 1; m <= 12; ++m) {
       const std::vector<double>& r = rows[m - 1];
       const double wet = r[0], rain = r[2], mean = wet > 0 ? rain / wet : 0, sd = r[4];
@@ -106,10 +123,14 @@ TEST(RainModel, AgreesWithTheProgramOverTwoThousandYears) {
       EXPECT_NEAR(r[6], r[5], 3 * se_pww + 0.01) << in.name << ", month " << m << ", P(W|W)";
       EXPECT_NEAR(r[8], r[7], kDegrees) << in.name << ", month " << m << ", Tmax";
       EXPECT_NEAR(r[10], r[9], kDegrees) << in.name << ", month " << m << ", Tmin";
+      year_tmax += (r[8] - r[7]) / 12;
+      year_tmin += (r[10] - r[9]) / 12;
       // The written means, in their two decimals, give the observed ones.
       EXPECT_NEAR(r[7], r[11], 0.02) << in.name << ", month " << m << ", Tmax of the model";
       EXPECT_NEAR(r[9], r[12], 0.02) << in.name << ", month " << m << ", Tmin of the model";
     }
+    EXPECT_NEAR(year_tmax, 0.0, kYearDegrees) << in.name << ", Tmax over the year";
+    EXPECT_NEAR(year_tmin, 0.0, kYearDegrees) << in.name << ", Tmin over the year";
   }
 }
 

@@ -2,7 +2,8 @@
 // blended from two months; a dry day's maximum is raised and a wet day's
 // lowered by half the diurnal range, by the month's wet-day fraction of the
 // written probabilities against the share of wet draws the rainfall makes;
-// and a generated minimum above the maximum is put below it.
+// and a generated minimum above the maximum is put below it, as often as
+// the program's own residuals make one (residual_law.h).
 #ifndef VORK_TOOLS_STATS_TEMPERATURE_MODEL_H_
 #define VORK_TOOLS_STATS_TEMPERATURE_MODEL_H_
 
