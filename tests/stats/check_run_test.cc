@@ -26,5 +26,20 @@ TEST(CheckRun, CountsDaysTooLargeForTheDailyFile) {
   EXPECT_NEAR((9.01f + 9.27f + 11.27f) / 3.0f, sim.tmax(1), 1e-4f);
 }
 
+// The daily file holds four-digit years: a check of 8000 years or more
+// starts early enough to end in 9999 at the latest (from 2001 it could not
+// be read back).
+TEST(CheckRun, LongChecksEndByTheYear9999) {
+  const struct {
+    int32_t years;
+    const char* control;
+  } cases[] = {{1, "   12001"}, {30, "  302001"}, {7999, "79992001"},
+               {8000, "80002000"}, {9999, "9999   1"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::string(c.control) + "   1   1   0   0   0   0\r\n", CheckControlRecord(c.years))
+        << c.years;
+  }
+}
+
 }  // namespace
 }  // namespace vork::stats

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -175,6 +176,16 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
   return true;
 }
 
+std::string CheckControlRecord(int32_t years) {
+  // The daily file's year has four digits: a long check starts early
+  // enough that its last year is 9999 at most.
+  const int32_t first_year = std::min<int32_t>(2001, 10000 - years);
+  char control[40];
+  std::snprintf(control, sizeof control, "%4d%4d   1   1   0   0   0   0\r\n",
+                static_cast<int>(years), static_cast<int>(first_year));
+  return control;
+}
+
 bool RunCheck(const std::string& program, const std::string& stats_text,
               const std::string& wind_text, int32_t years, Simulated* sim, std::string* err) {
   if (program.empty()) {
@@ -189,10 +200,7 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
     return false;
   }
   dir.path = pattern;
-  char control[40];
-  std::snprintf(control, sizeof control, "%4d2001   1   1   0   0   0   0\r\n",
-                static_cast<int>(years));
-  const std::string site = std::string("CHECK OF VORK-STATS\r\n\r\n\r\n") + control +
+  const std::string site = "CHECK OF VORK-STATS\r\n\r\n\r\n" + CheckControlRecord(years) +
                            "    0.00    0.00    1.00    0.00   10.00    0.75    1.30    0.50\r\n";
   bool ok = Put(dir.path / "CHECK.SIT", site) && Put(dir.path / "CHECK.WP1", stats_text) &&
             Put(dir.path / "CHECK.WND", wind_text);

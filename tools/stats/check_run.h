@@ -13,8 +13,13 @@ namespace vork::stats {
 // The program beside this executable (`self` is argv[0]), else on PATH.
 std::string FindProgram(const char* self);
 
-// Runs `program` for `years` years (1 to 9999) on the statistics and wind
-// file texts, from 1 January 2001, nothing observed, leap years considered;
+// The site file's control record of a check of `years` years (1 to 9999):
+// from 1 January 2001, or from so early a year that the last is 9999 at
+// most; nothing observed, no seed cycles, leap years considered.
+std::string CheckControlRecord(int32_t years);
+
+// Runs `program` for `years` years on the statistics and wind file texts,
+// with the control record above;
 // fills *sim from its daily file. The directory is removed afterwards.
 // Returns false with *err set when the run fails.
 bool RunCheck(const std::string& program, const std::string& stats_text,
