@@ -77,6 +77,19 @@ void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
     largest = std::max(largest, static_cast<double>(r.value[kRain]));
     ++days;
   }
+  // Few stations average more than 9 m/s; a record in km/h often does
+  // (a calm one's km/h cannot be told from m/s).
+  double wind_sum = 0.0;
+  int32_t wind_days = 0;
+  for (const DailyRecord& r : input.records) {
+    if (!r.have[kWindSpeed]) continue;
+    wind_sum += r.value[kWindSpeed];
+    ++wind_days;
+  }
+  if (wind_days >= 30 && wind_sum / wind_days > 9.0) {
+    notes->push_back("wind speeds look like km/h or knots (mean " + Number(wind_sum / wind_days) +
+                     "): vork-stats reads m/s");
+  }
   if (days >= 10 && sum / days < 1.0 && largest < 10.0) {
     notes->push_back("precipitation looks like inches (days with precipitation average " +
                      Number(sum / days) + ", the largest " + Number(largest) +
@@ -153,14 +166,32 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
                      "WSPD rows");
   }
   bool all_dir = input.column[kWindDir];
+  // Every month the program cannot estimate is named at once; a record of
+  // under a year is the usual reason and is said to be.
+  std::string lacking;
+  int32_t lacking_count = 0;
+  for (int32_t m = 1; m <= 12; ++m) {
+    const MonthSums& ms = sums[m];
+    if (ms.tmax.n < 2 || ms.tmin.n < 2 || ms.rain_days < 1) {
+      if (lacking_count++ > 0) lacking.append(", ");
+      lacking.append(kMonthNames[m - 1]);
+    }
+  }
+  if (lacking_count > 0) {
+    const int32_t span = DayNumber(recs.back().year, recs.back().month, recs.back().day) -
+                         DayNumber(recs.front().year, recs.front().month, recs.front().day) + 1;
+    *err = lacking + (lacking_count == 1 ? " has" : " have") +
+           " too few days with temperatures and precipitation: the program cannot estimate "
+           "them";
+    if (span < 365) {
+      *err += "; the record, " + DateText(recs.front()) + " to " + DateText(recs.back()) +
+              ", covers " + std::to_string(span) + " days: at least a whole year is needed";
+    }
+    return false;
+  }
   for (int32_t m = 1; m <= 12; ++m) {
     const MonthSums& ms = sums[m];
     const std::string month = MonthName(m);
-    if (ms.tmax.n < 2 || ms.tmin.n < 2 || ms.rain_days < 1) {
-      *err = month + " has too few days with temperatures and precipitation: the program "
-             "cannot estimate them";
-      return false;
-    }
     st->tmax_mean(m) = static_cast<float>(ms.tmax.Mean());
     st->tmin_mean(m) = static_cast<float>(ms.tmin.Mean());
     st->tmax_sd(m) = static_cast<float>(ms.tmax.StDev());
