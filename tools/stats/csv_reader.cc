@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <string>
 
 #include "daily_records.h"
@@ -148,6 +149,31 @@ bool ParseNumber(std::string_view field, char separator, float* x) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Notes of one kind (a column's missing-value code, most often) are named
+// for the first few lines and then counted, so that a record's -9999 on
+// every tenth day does not bury the notes and warnings after them.
+class KindNotes {
+ public:
+  explicit KindNotes(std::vector<std::string>* notes) : notes_(notes) {}
+  void Add(const std::string& kind, std::string note) {
+    int32_t& n = count_[kind];
+    if (n++ < kNamed) notes_->push_back(std::move(note));
+  }
+  void Summarise() const {
+    for (const auto& [kind, n] : count_) {
+      if (n > kNamed) {
+        notes_->push_back(std::to_string(n - kNamed) + " more line(s) where " + kind +
+                          " (" + std::to_string(n) + " in all)");
+      }
+    }
+  }
+
+ private:
+  static constexpr int32_t kNamed = 3;
+  std::vector<std::string>* notes_;
+  std::map<std::string, int32_t> count_;
+};
+
 }  // namespace
 
 bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* result,
@@ -196,6 +222,7 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
     }
   }
 
+  KindNotes kind_notes(&result->notes);
   std::string station;  // of the first line that names one
   int32_t station_line = 0;
   for (size_t n = 1; n < lines.size(); ++n) {
@@ -246,16 +273,17 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
       const std::string s(fields[i]);
       float x = 0.0f;
       if (!ParseNumber(s, separator, &x)) {
-        result->notes.push_back(where + "cannot read \"" + s + "\" as a number in column " +
-                                std::string(header[i]) + "; line skipped");
+        kind_notes.Add(std::string(header[i]) + " holds no number",
+                       where + "cannot read \"" + s + "\" as a number in column " +
+                           std::string(header[i]) + "; line skipped");
         bad = true;
       } else if (!(x >= kLow[v] && x <= kHigh[v])) {  // NaN too
         // Above any temperature in deg C, within those in deg F.
         if ((v == kTmax || v == kTmin) && x > kHigh[v] && x < 140.0f) {
           ++result->hot_temperatures;
         }
-        result->notes.push_back(where + kVarNames[v] + " " + s +
-                                " is out of range; taken as missing");
+        kind_notes.Add(std::string(kVarNames[v]) + " is out of range",
+                       where + kVarNames[v] + " " + s + " is out of range; taken as missing");
       } else {
         rec.value[v] = x;
         rec.have[v] = true;
@@ -263,11 +291,13 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
     }
     if (bad) continue;
     if (rec.have[kTmax] && rec.have[kTmin] && rec.value[kTmax] < rec.value[kTmin]) {
-      result->notes.push_back(where + "temp_max below temp_min; both taken as missing");
+      kind_notes.Add("temp_max is below temp_min",
+                     where + "temp_max below temp_min; both taken as missing");
       rec.have[kTmax] = rec.have[kTmin] = false;
     }
     result->records.push_back(rec);
   }
+  kind_notes.Summarise();
   return true;
 }
 
