@@ -149,7 +149,11 @@ bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err
   }
   std::ostringstream buf;
   buf << in.rdbuf();
-  std::string text = buf.str();
+  return ReadDailyText(buf.str(), path, result, err);
+}
+
+bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
+                   std::string* err) {
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a spreadsheet's UTF-8 mark
   if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
     *err = path + " is UTF-16 text (\"Unicode text\"): save it as CSV in UTF-8";

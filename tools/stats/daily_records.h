@@ -61,6 +61,9 @@ std::string DateText(const DailyRecord& r);
 // when the file cannot be read at all, yields no record, or gives one day
 // two different records.
 bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err);
+// The same on the file's text; `path` is used in messages.
+bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
+                   std::string* err);
 
 // The two forms, on the file's text. `name` is used in messages. With a
 // separator other than the comma a number may have a decimal comma.
