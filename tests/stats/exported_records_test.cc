@@ -105,11 +105,19 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
     for (char c : l) p += c == ',' ? std::string(" \t, ") : std::string(1, c);
     padded.push_back(p + " \t");
   }
-  std::vector<std::string> semicolons, tabs, yyyymmdd, slashes, extra = {plain[0] + ",weather,"};
+  std::vector<std::string> semicolons, tabs, blanks, yyyymmdd, slashes;
+  std::vector<std::string> extra = {plain[0] + ",weather,"}, quoted_semicolons;
   for (size_t i = 0; i < plain.size(); ++i) {
     // Decimal commas where the semicolon separates the fields.
     semicolons.push_back(Replace(Replace(plain[i], ',', ';'), '.', ','));
     tabs.push_back(Replace(plain[i], ',', '\t'));
+    blanks.push_back(Replace(plain[i], ',', ' ') + "  ");
+    // Every field quoted, and a comma in the quotes of line 1 too.
+    std::string q = "\"" + Replace(Replace(plain[i], ',', ';'), '.', ',') + "\"";
+    for (size_t at = q.find(';'); at != std::string::npos; at = q.find(';', at + 3)) {
+      q.replace(at, 1, "\";\"");
+    }
+    quoted_semicolons.push_back(q + (i == 0 ? ";\"name, place\"" : ";\"Harbour, North\""));
     if (i == 0) {
       yyyymmdd.push_back(plain[0]);
       slashes.push_back(plain[0]);
@@ -130,6 +138,8 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
       {"padded.csv", Join(padded, "\n")},
       {"semicolons.csv", Join(semicolons, "\n")},
       {"tabs.tsv", Join(tabs, "\n")},
+      {"blanks.txt", Join(blanks, "\n")},
+      {"quoted-semicolons.csv", Join(quoted_semicolons, "\n")},
       {"yyyymmdd.csv", Join(yyyymmdd, "\n")},
       {"slashes.csv", Join(slashes, "\n")},
       {"newest-first.csv", Join(reversed, "\n")},

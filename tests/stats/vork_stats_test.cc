@@ -376,7 +376,7 @@ TEST(VorkStats, FailureShowsItsNotesAndLikelyCause) {
     std::snprintf(line, sizeof line, "%02d/01/2001,0.0,5.0,1.0", d);
     day_first.push_back(line);
   }
-  std::vector<std::string> spaces = {"date prcp tmax tmin", "2001-01-01 0.0 5.0 1.0"};
+  std::vector<std::string> pipes = {"date|prcp|tmax|tmin", "2001-01-01|0.0|5.0|1.0"};
   std::vector<Day> fahrenheit = Year(), inches = Year();
   for (Day& x : fahrenheit) {
     x.tmax = x.tmax * 1.8f + 52.0f;  // every maximum above 60
@@ -387,7 +387,7 @@ TEST(VorkStats, FailureShowsItsNotesAndLikelyCause) {
   }
   TempDir dir;
   dir.Put("dates.csv", day_first, "\n");
-  dir.Put("spaces.csv", spaces, "\n");
+  dir.Put("pipes.csv", pipes, "\n");
   dir.Put("hot.csv", Csv(fahrenheit), "\n");
   dir.Put("inches.csv", Csv(inches), "\n");
   const struct {
@@ -401,10 +401,10 @@ TEST(VorkStats, FailureShowsItsNotesAndLikelyCause) {
         "vork-stats: line 11: cannot read \"10/01/2001\"", "... and 18 more notes (28 in all)",
         "no usable daily record in dates.csv (likely cause: dates must be YYYY-MM-DD (or "
         "YYYYMMDD, YYYY/MM/DD))\n"}},
-      {"spaces.csv",
+      {"pipes.csv",
        1,
        {"line 1: cannot read the record",
-        "no usable daily record in spaces.csv (likely cause: no comma, semicolon or tab in line "
+        "no usable daily record in pipes.csv (likely cause: no comma, semicolon or tab in line "
         "1: read as the fixed layout (2X,3I4,7F6.0))\n"}},
       {"hot.csv",
        1,

@@ -1,8 +1,8 @@
 // CSV daily records: a header line naming the columns, then one line per
 // day. Columns are found by name; unknown columns (a "weather" category, a
 // national service's *_ATTRIBUTES flags) are ignored. Fields are separated
-// by commas, or by semicolons or tabs, which leave the comma free to be a
-// decimal mark.
+// by commas, or by semicolons, tabs or blanks, which leave the comma free
+// to be a decimal mark.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -56,24 +56,29 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
 // The separator after the field that starts `line`: one inside double
-// quotes belongs to its field ("sun, then rain").
+// quotes belongs to its field ("sun, then rain"). ' ' stands for a run of
+// blanks.
 size_t FieldEnd(std::string_view line, char separator) {
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '"') quoted = !quoted;
-    if (line[i] == separator && !quoted) return i;
+    if (!quoted && (line[i] == separator || (separator == ' ' && Blank(line[i])))) return i;
   }
   return std::string_view::npos;
 }
 
 std::vector<std::string_view> SplitFields(std::string_view line, char separator) {
   std::vector<std::string_view> fields;
+  if (separator == ' ') line = Trim(line);
   while (true) {
     size_t end = FieldEnd(line, separator);
     fields.push_back(Trim(line.substr(0, end)));
     if (end == std::string_view::npos) return fields;
     line.remove_prefix(end + 1);
+    while (separator == ' ' && !line.empty() && Blank(line.front())) line.remove_prefix(1);
   }
 }
 
@@ -148,6 +153,22 @@ bool ParseNumber(std::string_view field, char separator, float* x) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *x);
   return ec == std::errc() && p == s.data() + s.size();
 }
+
+}  // namespace
+
+char CsvSeparator(std::string_view first_line) {
+  for (char c : {',', ';', '\t'}) {
+    if (FieldEnd(first_line, c) != std::string_view::npos) return c;
+  }
+  // Blank-separated names, such as scripts write: only with a date column,
+  // so that the observed layout under a title line stays that layout.
+  for (std::string_view name : SplitFields(first_line, ' ')) {
+    if (Lower(name) == "date") return ' ';
+  }
+  return 0;
+}
+
+namespace {
 
 // Notes of one kind (a column's missing-value code, most often) are named
 // for the first few lines and then counted, so that a record's -9999 on

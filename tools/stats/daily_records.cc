@@ -160,10 +160,7 @@ bool ReadDailyText(std::string text, const std::string& path, ReadResult* result
     return false;
   }
   const std::string_view first = std::string_view(text).substr(0, text.find_first_of("\r\n"));
-  char separator = 0;
-  for (char c : {',', ';', '\t'}) {
-    if (separator == 0 && first.find(c) != std::string_view::npos) separator = c;
-  }
+  const char separator = CsvSeparator(first);
   result->fixed_layout = separator == 0;
   const bool ok = separator != 0 ? ReadCsvRecords(text, path, result, err, separator)
                                  : ReadObservedRecords(text, path, result, err);

@@ -55,8 +55,8 @@ int32_t MonthLength(int32_t year, int32_t month);
 std::string DateText(const DailyRecord& r);
 
 // Reads the whole input file: CSV when its first line holds a comma, a
-// semicolon or a tab (its separator, in that order), otherwise the observed
-// daily layout. Lines that cannot be used are skipped and named in the
+// semicolon or a tab outside quotes (its separator, in that order), or
+// names a date column between blanks; otherwise the observed daily layout. Lines that cannot be used are skipped and named in the
 // notes; the records are put in date order. Returns false with *err set
 // when the file cannot be read at all, yields no record, or gives one day
 // two different records.
@@ -64,6 +64,10 @@ bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err
 // The same on the file's text; `path` is used in messages.
 bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
                    std::string* err);
+
+// The separator of CSV whose header is `first_line` (' ': runs of blanks),
+// or 0 for the observed daily layout.
+char CsvSeparator(std::string_view first_line);
 
 // The two forms, on the file's text. `name` is used in messages. With a
 // separator other than the comma a number may have a decimal comma.
