@@ -222,8 +222,13 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
   std::vector<std::string> conflict = plain;
   conflict.push_back(plain[100].substr(0, 11) + "9.9,1.0,0.0,1.0");
   std::vector<std::string> mean_only = {"DATE,PRCP,TAVG"}, day_first = {plain[0]};
+  std::vector<std::string> by_element = {"ID,DATE,ELEMENT,DATA_VALUE,M_FLAG,Q_FLAG,S_FLAG"};
   for (size_t i = 1; i < plain.size(); ++i) {
     mean_only.push_back(Date(days[i - 1]) + ",0.0,5.0");
+    for (const char* element : {"PRCP", "TMAX", "TMIN"}) {
+      by_element.push_back("XX000123," + Date(days[i - 1], "%04d%02d%02d") + "," + element +
+                           ",12,,,W");
+    }
     const Day& x = days[i - 1];
     char date[16];
     std::snprintf(date, sizeof date, "%02d/%02d/%04d", x.day, x.month, x.year);
@@ -251,6 +256,10 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
       {"mean.csv", Join(mean_only, "\n"), 1,
        "names no column for maximum temperature (temp_max or tmax); a daily mean temperature "
        "(TAVG) is not enough: the program needs the daily maximum and minimum"},
+      {"element.csv", Join(by_element, "\n"), 1,
+       "element.csv: the header line (line 1) names no column for precipitation (precipitation, "
+       "prcp or rain); the file has a line per variable (ELEMENT): vork-stats needs a line per "
+       "day with a column for each, in mm and deg C"},
       {"short.csv", Join(half_year, "\n"), 1,
        "July, August, September, October, November, December have too few days with "
        "temperatures and precipitation: the program cannot estimate them; the record, "

@@ -207,9 +207,10 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
   const std::vector<std::string_view> header = SplitFields(lines[0], separator);
   std::vector<int32_t> role(header.size(), -1);
   int32_t date_index = -1, station_index = -1;
-  bool mean_temperature = false;
+  bool mean_temperature = false, long_form = false;
   for (size_t i = 0; i < header.size(); ++i) {
     const std::string h = Lower(header[i]);
+    long_form = long_form || h == "element";
     for (const ColumnName& c : kColumnNames) {
       if (h != c.name) continue;
       if (c.var == kDateColumn) {
@@ -229,9 +230,14 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
       mean_temperature ? "; a daily mean temperature (TAVG) is not enough: the program needs "
                          "the daily maximum and minimum"
                        : "";
+  // One line per day and variable, as some services deliver, in tenths.
+  const char* const by_element =
+      long_form ? "; the file has a line per variable (ELEMENT): vork-stats needs a line per day "
+                  "with a column for each, in mm and deg C"
+                : "";
   const struct { bool ok; const char* what; const char* why; } required[] = {
       {date_index >= 0, "date", ""},
-      {result->column[kRain], "precipitation (precipitation, prcp or rain)", ""},
+      {result->column[kRain], "precipitation (precipitation, prcp or rain)", by_element},
       {result->column[kTmax], "maximum temperature (temp_max or tmax)", mean_only},
       {result->column[kTmin], "minimum temperature (temp_min or tmin)", mean_only},
   };
