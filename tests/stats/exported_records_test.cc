@@ -239,6 +239,8 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
   for (char c : Join(plain, "\r\n")) utf16 += std::string(1, c) + '\0';
   std::vector<Day> kmh = days;
   for (Day& x : kmh) x.wind = std::to_string(std::stof(x.wind) * 3.6f);
+  std::vector<std::string> percent = {plain[0] + ",rh"};
+  for (size_t i = 1; i < plain.size(); ++i) percent.push_back(plain[i] + ",81");
   std::vector<std::string> leap_day = plain;
   leap_day.insert(leap_day.begin() + 60, "2003-02-29,0.0,5.0,1.0,2.0");
   const struct {
@@ -270,6 +272,9 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
                               "UTF-8"},
       {"kmh.csv", Join(Plain(kmh), "\n"), 0,
        "wind speeds look like km/h or knots (mean 13.49): vork-stats reads m/s"},
+      {"percent.csv", Join(percent, "\n"), 0,
+       "humidity looks like percent (731 values from 1 to 100, taken as missing): vork-stats "
+       "reads a fraction (0-1)"},
       {"leap.csv", Join(leap_day, "\n"), 0,
        "line 61: cannot read \"2003-02-29\" as a date: 2003 is not a leap year; line skipped"},
   };

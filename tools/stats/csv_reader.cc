@@ -309,6 +309,7 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
         if ((v == kTmax || v == kTmin) && x > kHigh[v] && x < 140.0f) {
           ++result->hot_temperatures;
         }
+        if (v == kRh && x > 1.0f && x <= 100.0f) ++result->percent_humidity;
         kind_notes.Add(std::string(kVarNames[v]) + " is out of range",
                        where + kVarNames[v] + " " + s + " is out of range; taken as missing");
       } else {

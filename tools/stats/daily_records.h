@@ -41,6 +41,7 @@ struct ReadResult {
   bool fixed_layout = false;      // line 1 holds no comma
   int32_t bad_dates = 0;          // lines skipped for their date
   int32_t hot_temperatures = 0;   // temperatures above any in deg C, as deg F are
+  int32_t percent_humidity = 0;   // humidities above 1 and up to 100, as percent are
 };
 
 // The likely cause of an input that gave too little, from what the readers

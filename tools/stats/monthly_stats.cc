@@ -54,8 +54,9 @@ std::string Number(double v) {
 
 // Units the tool does not read, recognised by values no climate has in the
 // units it does: a month whose mean maximum is above 50 deg C or a tenth of
-// the days above 60 deg C (Fahrenheit), or days of precipitation averaging
-// under 1 mm with none reaching 10 mm (inches).
+// the days above 60 deg C (Fahrenheit), days of precipitation averaging
+// under 1 mm with none reaching 10 mm (inches), a tenth of the days with a
+// humidity from 1 to 100 (percent), a mean wind above 9 m/s (km/h, knots).
 void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
                       std::vector<std::string>* notes) {
   int32_t hottest = 1;
@@ -76,6 +77,12 @@ void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
     sum += r.value[kRain];
     largest = std::max(largest, static_cast<double>(r.value[kRain]));
     ++days;
+  }
+  if (input.percent_humidity > 0 &&
+      static_cast<size_t>(input.percent_humidity) * 10 >= input.records.size()) {
+    notes->push_back("humidity looks like percent (" + std::to_string(input.percent_humidity) +
+                     " values from 1 to 100, taken as missing): vork-stats reads a fraction "
+                     "(0-1)");
   }
   // Few stations average more than 9 m/s; a record in km/h often does
   // (a calm one's km/h cannot be told from m/s).
