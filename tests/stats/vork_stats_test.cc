@@ -208,7 +208,7 @@ TEST(VorkStats, ReportsUnusableLinesAndGaps) {
   csv[41] = "2001-02-10,abc,12.0,0.0,sun";  // line 42
   csv[42] = "2001-02-11,0.0,12.0";          // line 43: a field short
   csv[50] = "2001-02-31,0.0,12.0,0.0,sun";  // line 51: no such date
-  csv[60] = "2001-01-05,0.0,12.0,0.0,sun";  // line 61: back in time
+  csv[60] = csv[5];                         // line 61: 5 January again
   std::vector<std::string> obs = Observed(Year());
   obs[99].replace(22, 4, "1x.0");  // line 100: letters in the maximum temperature
   // Six single days of January and 10-30 April missing: summed up in one
@@ -230,7 +230,8 @@ TEST(VorkStats, ReportsUnusableLinesAndGaps) {
       {"in.csv",
        {"line 42: cannot read \"abc\" as a number in column precipitation",
         "line 43: has 3 fields", "line 51: cannot read \"2001-02-31\" as a date",
-        "line 61: date 2001-01-05 does not follow 2001-02-28",
+        "line 61: date 2001-01-05 comes after 2001-02-28: the records were put in date order",
+        "1 day(s) given twice with the same values, taken once (line 61 repeats line 6)",
         "gap in the record: 2 day(s) missing between 2001-02-09 and 2001-02-12",
         "gap in the record: 1 day(s) missing between 2001-02-18 and 2001-02-20",
         "gap in the record: 1 day(s) missing between 2001-02-28 and 2001-03-02",
@@ -375,7 +376,7 @@ TEST(VorkStats, FailureShowsItsNotesAndLikelyCause) {
     std::snprintf(line, sizeof line, "%02d/01/2001,0.0,5.0,1.0", d);
     day_first.push_back(line);
   }
-  std::vector<std::string> semicolons = {"date;prcp;tmax;tmin", "2001-01-01;0.0;5.0;1.0"};
+  std::vector<std::string> pipes = {"date|prcp|tmax|tmin", "2001-01-01|0.0|5.0|1.0"};
   std::vector<Day> fahrenheit = Year(), inches = Year();
   for (Day& x : fahrenheit) {
     x.tmax = x.tmax * 1.8f + 52.0f;  // every maximum above 60
@@ -386,7 +387,7 @@ TEST(VorkStats, FailureShowsItsNotesAndLikelyCause) {
   }
   TempDir dir;
   dir.Put("dates.csv", day_first, "\n");
-  dir.Put("semi.csv", semicolons, "\n");
+  dir.Put("pipes.csv", pipes, "\n");
   dir.Put("hot.csv", Csv(fahrenheit), "\n");
   dir.Put("inches.csv", Csv(inches), "\n");
   const struct {
@@ -398,16 +399,16 @@ TEST(VorkStats, FailureShowsItsNotesAndLikelyCause) {
        1,
        {"vork-stats: line 2: cannot read \"01/01/2001\" as a date",
         "vork-stats: line 11: cannot read \"10/01/2001\"", "... and 18 more notes (28 in all)",
-        "no usable daily record in dates.csv (likely cause: dates must be YYYY-MM-DD in "
-        "increasing order)\n"}},
-      {"semi.csv",
+        "no usable daily record in dates.csv (likely cause: dates must be YYYY-MM-DD (or "
+        "YYYYMMDD, YYYY/MM/DD))\n"}},
+      {"pipes.csv",
        1,
        {"line 1: cannot read the record",
-        "no usable daily record in semi.csv (likely cause: no comma in line 1: read as the fixed "
-        "layout (2X,3I4,7F6.0))\n"}},
+        "no usable daily record in pipes.csv (likely cause: no comma, semicolon or tab in line "
+        "1: read as the fixed layout (2X,3I4,7F6.0))\n"}},
       {"hot.csv",
        1,
-       {"line 6: temp_max 61.0 is out of range", "has too few days",
+       {"line 6: temp_max 61.0 is out of range", "too few days",
         "(likely cause: temperatures look like degrees Fahrenheit ("}},
       {"inches.csv", 0, {"precipitation looks like inches (days with precipitation average 0."}},
   };

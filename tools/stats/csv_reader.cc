@@ -1,9 +1,12 @@
 // CSV daily records: a header line naming the columns, then one line per
-// day. Columns are found by name; unknown columns (a "weather" category,
-// for example) are ignored.
+// day. Columns are found by name; unknown columns (a "weather" category, a
+// national service's *_ATTRIBUTES flags) are ignored. Fields are separated
+// by commas, or by semicolons, tabs or blanks, which leave the comma free
+// to be a decimal mark.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <string>
 
 #include "daily_records.h"
@@ -11,7 +14,9 @@
 namespace vork::stats {
 namespace {
 
-constexpr int32_t kDateColumn = kVarCount;  // pseudo variable of the date
+constexpr int32_t kDateColumn = kVarCount;      // pseudo variables: the date,
+constexpr int32_t kStationColumn = kVarCount + 1;  // the station of a line,
+constexpr int32_t kMeanTempColumn = kVarCount + 2;  // a daily mean temperature
 
 struct ColumnName {
   const char* name;
@@ -20,11 +25,13 @@ struct ColumnName {
 
 // Accepted header names, compared without case and surrounding blanks.
 const ColumnName kColumnNames[] = {
-    {"date", kDateColumn},
+    {"date", kDateColumn}, {"station", kStationColumn},
+    {"tavg", kMeanTempColumn}, {"tmean", kMeanTempColumn}, {"temp_mean", kMeanTempColumn},
     {"precipitation", kRain}, {"prcp", kRain}, {"rain", kRain}, {"precip", kRain},
     {"temp_max", kTmax}, {"tmax", kTmax},
     {"temp_min", kTmin}, {"tmin", kTmin},
-    {"wind", kWindSpeed}, {"wind_speed", kWindSpeed},
+    // AWND: a national service's daily mean wind speed, m/s in its metric export.
+    {"wind", kWindSpeed}, {"wind_speed", kWindSpeed}, {"awnd", kWindSpeed},
     {"wind_dir", kWindDir}, {"wind_direction", kWindDir}, {"direction", kWindDir},
     {"radiation", kRad}, {"solar", kRad}, {"srad", kRad},
     {"humidity", kRh}, {"rh", kRh},
@@ -43,28 +50,35 @@ const float kHigh[kVarCount] = {900.0f, 60.0f, 60.0f, 900.0f, 1.0f, 60.0f, 100.0
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') {
+    return Trim(s.substr(1, s.size() - 2));  // " 12.5 " is 12.5
+  }
   return s;
 }
 
-// The comma after the field that starts `line`: a comma inside double
-// quotes belongs to its field ("sun, then rain").
-size_t FieldEnd(std::string_view line) {
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+// The separator after the field that starts `line`: one inside double
+// quotes belongs to its field ("sun, then rain"). ' ' stands for a run of
+// blanks.
+size_t FieldEnd(std::string_view line, char separator) {
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ',' && !quoted) return i;
+    if (!quoted && (line[i] == separator || (separator == ' ' && Blank(line[i])))) return i;
   }
   return std::string_view::npos;
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
+std::vector<std::string_view> SplitFields(std::string_view line, char separator) {
   std::vector<std::string_view> fields;
+  if (separator == ' ') line = Trim(line);
   while (true) {
-    size_t comma = FieldEnd(line);
-    fields.push_back(Trim(line.substr(0, comma)));
-    if (comma == std::string_view::npos) return fields;
-    line.remove_prefix(comma + 1);
+    size_t end = FieldEnd(line, separator);
+    fields.push_back(Trim(line.substr(0, end)));
+    if (end == std::string_view::npos) return fields;
+    line.remove_prefix(end + 1);
+    while (separator == ' ' && !line.empty() && Blank(line.front())) line.remove_prefix(1);
   }
 }
 
@@ -80,95 +94,224 @@ bool ParseInt(std::string_view s, int32_t* v) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-// YYYY-MM-DD (or with slashes), a real calendar date.
-bool ParseDate(std::string_view s, DailyRecord* r) {
-  if (s.size() != 10 || (s[4] != '-' && s[4] != '/') || s[7] != s[4]) return false;
-  if (!ParseInt(s.substr(0, 4), &r->year) || !ParseInt(s.substr(5, 2), &r->month) ||
-      !ParseInt(s.substr(8, 2), &r->day)) {
-    return false;
-  }
-  return r->month >= 1 && r->month <= 12 && r->day >= 1 &&
-         r->day <= MonthLength(r->year, r->month);
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(),
+                                   [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
+// YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD, a real calendar date. Otherwise
+// *why says what is wrong with it, for the line's note.
+bool ParseDate(std::string_view s, DailyRecord* r, std::string* why) {
+  std::string_view y, m, d;
+  if (s.size() == 10 && (s[4] == '-' || s[4] == '/') && s[7] == s[4]) {
+    y = s.substr(0, 4), m = s.substr(5, 2), d = s.substr(8, 2);
+  } else if (s.size() == 8) {
+    y = s.substr(0, 4), m = s.substr(4, 2), d = s.substr(6, 2);
+  }
+  if (!AllDigits(y) || !AllDigits(m) || !AllDigits(d)) {
+    // 03/04/2012: the 3rd of April or the 4th of March, by the exporter's locale.
+    const bool day_first = s.size() >= 8 && s.size() <= 10 && AllDigits(s.substr(s.size() - 4)) &&
+                           s.find_first_of("/.-") < 3;
+    *why = day_first ? " as a date: day and month before the year cannot be told apart; "
+                       "write dates as YYYY-MM-DD"
+                     : " as a date YYYY-MM-DD (or YYYYMMDD, YYYY/MM/DD)";
+    return false;
+  }
+  ParseInt(y, &r->year);
+  ParseInt(m, &r->month);
+  ParseInt(d, &r->day);
+  if (r->month >= 1 && r->month <= 12 && r->day >= 1 &&
+      r->day <= MonthLength(r->year, r->month)) {
+    return true;
+  }
+  *why = r->month == 2 && r->day == 29 ? " as a date: " + std::string(y) + " is not a leap year"
+                                       : " as a date: no such day in the calendar";
+  return false;
+}
+
+// Codes of a missing value that are no number.
 bool IsMissingText(std::string_view s) {
   const std::string l = Lower(s);
-  return l.empty() || l == "na" || l == "nan" || l == "null" || l == "-";
+  return l.empty() || l == "na" || l == "n/a" || l == "nan" || l == "null" || l == "-" ||
+         l == "--" || l == "m" || l == "missing";
+}
+
+// A trace of precipitation, too little to measure: a dry day.
+bool IsTrace(std::string_view s) {
+  const std::string l = Lower(s);
+  return l == "t" || l == "tr" || l == "trace";
+}
+
+// A number, with a decimal comma where commas do not separate the fields.
+bool ParseNumber(std::string_view field, char separator, float* x) {
+  std::string s(field);
+  if (separator != ',' && std::count(s.begin(), s.end(), ',') == 1 &&
+      s.find('.') == std::string::npos) {
+    s[s.find(',')] = '.';
+  }
+  if (s.size() > 1 && s[0] == '+') s.erase(0, 1);
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *x);
+  return ec == std::errc() && p == s.data() + s.size();
 }
 
 }  // namespace
 
+char CsvSeparator(std::string_view first_line) {
+  for (char c : {',', ';', '\t'}) {
+    if (FieldEnd(first_line, c) != std::string_view::npos) return c;
+  }
+  // Blank-separated names, such as scripts write: only with a date column,
+  // so that the observed layout under a title line stays that layout.
+  for (std::string_view name : SplitFields(first_line, ' ')) {
+    if (Lower(name) == "date") return ' ';
+  }
+  return 0;
+}
+
+namespace {
+
+// Notes of one kind (a column's missing-value code, most often) are named
+// for the first few lines and then counted, so that a record's -9999 on
+// every tenth day does not bury the notes and warnings after them.
+class KindNotes {
+ public:
+  explicit KindNotes(std::vector<std::string>* notes) : notes_(notes) {}
+  void Add(const std::string& kind, std::string note) {
+    int32_t& n = count_[kind];
+    if (n++ < kNamed) notes_->push_back(std::move(note));
+  }
+  void Summarise() const {
+    for (const auto& [kind, n] : count_) {
+      if (n > kNamed) {
+        notes_->push_back(std::to_string(n - kNamed) + " more line(s) where " + kind +
+                          " (" + std::to_string(n) + " in all)");
+      }
+    }
+  }
+
+ private:
+  static constexpr int32_t kNamed = 3;
+  std::vector<std::string>* notes_;
+  std::map<std::string, int32_t> count_;
+};
+
+}  // namespace
+
 bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* result,
-                    std::string* err) {
+                    std::string* err, char separator) {
   const std::vector<std::string_view> lines = SplitLines(text);
   if (lines.empty()) {
     *err = "empty input file " + std::string(name);
     return false;
   }
-  const std::vector<std::string_view> header = SplitFields(lines[0]);
+  const std::vector<std::string_view> header = SplitFields(lines[0], separator);
   std::vector<int32_t> role(header.size(), -1);
-  int32_t date_index = -1;
+  int32_t date_index = -1, station_index = -1;
+  bool mean_temperature = false, long_form = false;
   for (size_t i = 0; i < header.size(); ++i) {
     const std::string h = Lower(header[i]);
+    long_form = long_form || h == "element";
     for (const ColumnName& c : kColumnNames) {
       if (h != c.name) continue;
       if (c.var == kDateColumn) {
         date_index = static_cast<int32_t>(i);
+      } else if (c.var == kStationColumn) {
+        station_index = static_cast<int32_t>(i);
+      } else if (c.var == kMeanTempColumn) {
+        mean_temperature = true;
       } else if (!result->column[c.var]) {  // the first of two synonyms wins
         role[i] = c.var;
         result->column[c.var] = true;
       }
     }
   }
-  const struct { bool ok; const char* what; } required[] = {
-      {date_index >= 0, "date"},
-      {result->column[kRain], "precipitation (precipitation, prcp or rain)"},
-      {result->column[kTmax], "maximum temperature (temp_max or tmax)"},
-      {result->column[kTmin], "minimum temperature (temp_min or tmin)"},
+  // A daily mean is no substitute: the program draws maxima and minima.
+  const char* const mean_only =
+      mean_temperature ? "; a daily mean temperature (TAVG) is not enough: the program needs "
+                         "the daily maximum and minimum"
+                       : "";
+  // One line per day and variable, as some services deliver, in tenths.
+  const char* const by_element =
+      long_form ? "; the file has a line per variable (ELEMENT): vork-stats needs a line per day "
+                  "with a column for each, in mm and deg C"
+                : "";
+  const struct { bool ok; const char* what; const char* why; } required[] = {
+      {date_index >= 0, "date", ""},
+      {result->column[kRain], "precipitation (precipitation, prcp or rain)", by_element},
+      {result->column[kTmax], "maximum temperature (temp_max or tmax)", mean_only},
+      {result->column[kTmin], "minimum temperature (temp_min or tmin)", mean_only},
   };
   for (const auto& r : required) {
     if (!r.ok) {
-      *err = std::string(name) + ": the header line names no column for " + r.what;
+      *err = std::string(name) + ": the header line (line 1) names no column for " + r.what +
+             r.why;
       return false;
     }
   }
 
+  KindNotes kind_notes(&result->notes);
+  std::string station;  // of the first line that names one
+  int32_t station_line = 0;
   for (size_t n = 1; n < lines.size(); ++n) {
     const std::string where = "line " + std::to_string(n + 1) + ": ";
     if (Trim(lines[n]).empty()) continue;
-    const std::vector<std::string_view> fields = SplitFields(lines[n]);
-    if (fields.size() < header.size()) {
+    const std::vector<std::string_view> fields = SplitFields(lines[n], separator);
+    // Fields beyond the header's are allowed when empty (a trailing
+    // separator); others mean the columns have shifted.
+    const bool extra = std::any_of(fields.begin() + std::min(fields.size(), header.size()),
+                                   fields.end(), [](std::string_view f) { return !f.empty(); });
+    if (fields.size() < header.size() || extra) {
       result->notes.push_back(where + "has " + std::to_string(fields.size()) +
                               " fields, the header " + std::to_string(header.size()) +
                               "; line skipped");
       continue;
     }
+    if (station_index >= 0 && !fields[station_index].empty()) {
+      const std::string_view s = fields[station_index];
+      if (station.empty()) {
+        station = s;
+        station_line = static_cast<int32_t>(n + 1);
+      } else if (s != station) {
+        // Two stations' days would be merged into one climate.
+        *err = std::string(name) + " holds more than one station: " + station + " on line " +
+               std::to_string(station_line) + ", " + std::string(s) + " on line " +
+               std::to_string(n + 1) + "; give vork-stats one station's records";
+        return false;
+      }
+    }
     DailyRecord rec;
     rec.line = static_cast<int32_t>(n + 1);
-    if (!ParseDate(fields[date_index], &rec)) {
+    std::string why;
+    if (!ParseDate(fields[date_index], &rec, &why)) {
       ++result->bad_dates;
-      result->notes.push_back(where + "cannot read \"" + std::string(fields[date_index]) +
-                              "\" as a date YYYY-MM-DD; line skipped");
+      result->notes.push_back(where + "cannot read \"" + std::string(fields[date_index]) + "\"" +
+                              why + "; line skipped");
       continue;
     }
     bool bad = false;
     for (size_t i = 0; i < header.size() && !bad; ++i) {
       const int32_t v = role[i];
       if (v < 0 || IsMissingText(fields[i])) continue;
+      if (v == kRain && IsTrace(fields[i])) {
+        rec.value[v] = 0.0f;
+        rec.have[v] = true;
+        continue;
+      }
       const std::string s(fields[i]);
       float x = 0.0f;
-      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
-      if (ec != std::errc() || p != s.data() + s.size()) {
-        result->notes.push_back(where + "cannot read \"" + s + "\" as a number in column " +
-                                std::string(header[i]) + "; line skipped");
+      if (!ParseNumber(s, separator, &x)) {
+        kind_notes.Add(std::string(header[i]) + " holds no number",
+                       where + "cannot read \"" + s + "\" as a number in column " +
+                           std::string(header[i]) + "; line skipped");
         bad = true;
-      } else if (x < kLow[v] || x > kHigh[v]) {
+      } else if (!(x >= kLow[v] && x <= kHigh[v])) {  // NaN too
         // Above any temperature in deg C, within those in deg F.
         if ((v == kTmax || v == kTmin) && x > kHigh[v] && x < 140.0f) {
           ++result->hot_temperatures;
         }
-        result->notes.push_back(where + kVarNames[v] + " " + s +
-                                " is out of range; taken as missing");
+        if (v == kRh && x > 1.0f && x <= 100.0f) ++result->percent_humidity;
+        kind_notes.Add(std::string(kVarNames[v]) + " is out of range",
+                       where + kVarNames[v] + " " + s + " is out of range; taken as missing");
       } else {
         rec.value[v] = x;
         rec.have[v] = true;
@@ -176,11 +319,13 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
     }
     if (bad) continue;
     if (rec.have[kTmax] && rec.have[kTmin] && rec.value[kTmax] < rec.value[kTmin]) {
-      result->notes.push_back(where + "temp_max below temp_min; both taken as missing");
+      kind_notes.Add("temp_max is below temp_min",
+                     where + "temp_max below temp_min; both taken as missing");
       rec.have[kTmax] = rec.have[kTmin] = false;
     }
     result->records.push_back(rec);
   }
+  kind_notes.Summarise();
   return true;
 }
 

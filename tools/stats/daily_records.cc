@@ -2,6 +2,7 @@
 // the record's order.
 #include "daily_records.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -35,40 +36,65 @@ std::string DateText(const DailyRecord& r) {
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    // A lone CR ends a line too, as old spreadsheets on some systems save.
+    const size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
   }
   return lines;
 }
 
 namespace {
 
-// Drops records that do not move forward in time and names the gaps, so
-// that the statistics never pair two days that are not consecutive.
-// Gaps named one by one up to this many; beyond, one line sums them up, so
-// that a record of many single missing days does not bury the other notes
-// (and its longest gap) under them.
+// Puts the records in date order, drops a day given twice alike and names
+// the gaps, so that the statistics never pair two days that are not
+// consecutive. Gaps named one by one up to this many; beyond, one line sums
+// them up, so that a record of many single missing days does not bury the
+// other notes (and its longest gap) under them.
 constexpr size_t kGapsNamed = 5;
 
-void CheckOrder(ReadResult* result) {
+bool SameValues(const DailyRecord& a, const DailyRecord& b) {
+  for (int32_t v = 0; v < kVarCount; ++v) {
+    if (a.have[v] != b.have[v] || (a.have[v] && a.value[v] != b.value[v])) return false;
+  }
+  return true;
+}
+
+bool CheckOrder(ReadResult* result, std::string_view name, std::string* err) {
+  std::vector<DailyRecord>& recs = result->records;
+  auto day = [](const DailyRecord& r) { return DayNumber(r.year, r.month, r.day); };
+  auto earlier = [&day](const DailyRecord& a, const DailyRecord& b) { return day(a) < day(b); };
+  // Exports come newest first, or by station and year; the order of the
+  // lines carries no information, the dates do.
+  const auto unsorted = std::is_sorted_until(recs.begin(), recs.end(), earlier);
+  if (unsorted != recs.end()) {
+    result->notes.push_back("line " + std::to_string(unsorted->line) + ": date " +
+                            DateText(*unsorted) + " comes after " +
+                            DateText(*(unsorted - 1)) + ": the records were put in date order");
+    std::stable_sort(recs.begin(), recs.end(), earlier);
+  }
   std::vector<DailyRecord> kept;
-  kept.reserve(result->records.size());
+  kept.reserve(recs.size());
   std::vector<std::string> gaps;
-  int32_t missing = 0, longest = 0;
-  std::string longest_text;
-  for (const DailyRecord& r : result->records) {
+  int32_t missing = 0, longest = 0, repeated = 0;
+  std::string longest_text, first_repeat;
+  for (const DailyRecord& r : recs) {
     if (!kept.empty()) {
       const DailyRecord& last = kept.back();
-      const int32_t step = DayNumber(r.year, r.month, r.day) -
-                           DayNumber(last.year, last.month, last.day);
-      if (step <= 0) {
-        ++result->bad_dates;
-        result->notes.push_back("line " + std::to_string(r.line) + ": date " + DateText(r) +
-                                " does not follow " + DateText(last) + "; line skipped");
+      const int32_t step = day(r) - day(last);
+      if (step == 0) {
+        if (!SameValues(r, last)) {
+          *err = std::string(name) + ": line " + std::to_string(r.line) + " gives " +
+                 DateText(r) + " other values than line " + std::to_string(last.line) +
+                 ": which one holds cannot be told; keep one";
+          return false;
+        }
+        if (repeated++ == 0) {
+          first_repeat = "line " + std::to_string(r.line) + " repeats line " +
+                         std::to_string(last.line);
+        }
         continue;
       }
       if (step > 1) {
@@ -84,7 +110,11 @@ void CheckOrder(ReadResult* result) {
     }
     kept.push_back(r);
   }
-  result->records.swap(kept);
+  recs.swap(kept);
+  if (repeated > 0) {
+    result->notes.push_back(std::to_string(repeated) + " day(s) given twice with the same "
+                            "values, taken once (" + first_repeat + ")");
+  }
   if (gaps.size() <= kGapsNamed) {
     result->notes.insert(result->notes.end(), gaps.begin(), gaps.end());
   } else {
@@ -92,6 +122,7 @@ void CheckOrder(ReadResult* result) {
                             std::to_string(missing) + " day(s) missing in all; the longest: " +
                             longest_text);
   }
+  return true;
 }
 
 }  // namespace
@@ -103,9 +134,9 @@ std::string LikelyCause(const ReadResult& result) {
     return "temperatures look like degrees Fahrenheit (" +
            std::to_string(result.hot_temperatures) + " above 60): vork-stats reads deg C";
   }
-  if (result.bad_dates > 0) return "dates must be YYYY-MM-DD in increasing order";
+  if (result.bad_dates > 0) return "dates must be YYYY-MM-DD (or YYYYMMDD, YYYY/MM/DD)";
   if (result.fixed_layout && result.records.empty()) {
-    return "no comma in line 1: read as the fixed layout (2X,3I4,7F6.0)";
+    return "no comma, semicolon or tab in line 1: read as the fixed layout (2X,3I4,7F6.0)";
   }
   return "";
 }
@@ -118,15 +149,22 @@ bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err
   }
   std::ostringstream buf;
   buf << in.rdbuf();
-  std::string text = buf.str();
+  return ReadDailyText(buf.str(), path, result, err);
+}
+
+bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
+                   std::string* err) {
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a spreadsheet's UTF-8 mark
-  const std::string_view first = std::string_view(text).substr(0, text.find('\n'));
-  const bool csv = first.find(',') != std::string_view::npos;
-  result->fixed_layout = !csv;
-  const bool ok = csv ? ReadCsvRecords(text, path, result, err)
-                      : ReadObservedRecords(text, path, result, err);
-  if (!ok) return false;
-  CheckOrder(result);
+  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
+    *err = path + " is UTF-16 text (\"Unicode text\"): save it as CSV in UTF-8";
+    return false;
+  }
+  const std::string_view first = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+  const char separator = CsvSeparator(first);
+  result->fixed_layout = separator == 0;
+  const bool ok = separator != 0 ? ReadCsvRecords(text, path, result, err, separator)
+                                 : ReadObservedRecords(text, path, result, err);
+  if (!ok || !CheckOrder(result, path, err)) return false;
   if (result->records.empty()) {
     *err = "no usable daily record in " + path;
     return false;

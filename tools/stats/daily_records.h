@@ -39,8 +39,9 @@ struct ReadResult {
   std::vector<std::string> notes;  // one line each, for standard error
   // What the likely cause of a failure is made of.
   bool fixed_layout = false;      // line 1 holds no comma
-  int32_t bad_dates = 0;          // lines skipped for their date or its order
+  int32_t bad_dates = 0;          // lines skipped for their date
   int32_t hot_temperatures = 0;   // temperatures above any in deg C, as deg F are
+  int32_t percent_humidity = 0;   // humidities above 1 and up to 100, as percent are
 };
 
 // The likely cause of an input that gave too little, from what the readers
@@ -54,19 +55,29 @@ int32_t MonthLength(int32_t year, int32_t month);
 // "2012-01-31".
 std::string DateText(const DailyRecord& r);
 
-// Reads the whole input file: CSV when its first line holds a comma,
-// otherwise the observed daily layout. Lines that cannot be used are
-// skipped and named in the notes. Returns false with *err set when the file
-// cannot be read at all or yields no record.
+// Reads the whole input file: CSV when its first line holds a comma, a
+// semicolon or a tab outside quotes (its separator, in that order), or
+// names a date column between blanks; otherwise the observed daily layout. Lines that cannot be used are skipped and named in the
+// notes; the records are put in date order. Returns false with *err set
+// when the file cannot be read at all, yields no record, or gives one day
+// two different records.
 bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err);
+// The same on the file's text; `path` is used in messages.
+bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
+                   std::string* err);
 
-// The two forms, on the file's text. `name` is used in messages.
+// The separator of CSV whose header is `first_line` (' ': runs of blanks),
+// or 0 for the observed daily layout.
+char CsvSeparator(std::string_view first_line);
+
+// The two forms, on the file's text. `name` is used in messages. With a
+// separator other than the comma a number may have a decimal comma.
 bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* result,
-                    std::string* err);
+                    std::string* err, char separator = ',');
 bool ReadObservedRecords(std::string_view text, std::string_view name, ReadResult* result,
                          std::string* err);
 
-// Splits text into lines without their LF or CR LF endings.
+// Splits text into lines without their LF, CR LF or CR endings.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
 }  // namespace vork::stats

@@ -54,8 +54,9 @@ std::string Number(double v) {
 
 // Units the tool does not read, recognised by values no climate has in the
 // units it does: a month whose mean maximum is above 50 deg C or a tenth of
-// the days above 60 deg C (Fahrenheit), or days of precipitation averaging
-// under 1 mm with none reaching 10 mm (inches).
+// the days above 60 deg C (Fahrenheit), days of precipitation averaging
+// under 1 mm with none reaching 10 mm (inches), a tenth of the days with a
+// humidity from 1 to 100 (percent), a mean wind above 9 m/s (km/h, knots).
 void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
                       std::vector<std::string>* notes) {
   int32_t hottest = 1;
@@ -76,6 +77,25 @@ void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
     sum += r.value[kRain];
     largest = std::max(largest, static_cast<double>(r.value[kRain]));
     ++days;
+  }
+  if (input.percent_humidity > 0 &&
+      static_cast<size_t>(input.percent_humidity) * 10 >= input.records.size()) {
+    notes->push_back("humidity looks like percent (" + std::to_string(input.percent_humidity) +
+                     " values from 1 to 100, taken as missing): vork-stats reads a fraction "
+                     "(0-1)");
+  }
+  // Few stations average more than 9 m/s; a record in km/h often does
+  // (a calm one's km/h cannot be told from m/s).
+  double wind_sum = 0.0;
+  int32_t wind_days = 0;
+  for (const DailyRecord& r : input.records) {
+    if (!r.have[kWindSpeed]) continue;
+    wind_sum += r.value[kWindSpeed];
+    ++wind_days;
+  }
+  if (wind_days >= 30 && wind_sum / wind_days > 9.0) {
+    notes->push_back("wind speeds look like km/h or knots (mean " + Number(wind_sum / wind_days) +
+                     "): vork-stats reads m/s");
   }
   if (days >= 10 && sum / days < 1.0 && largest < 10.0) {
     notes->push_back("precipitation looks like inches (days with precipitation average " +
@@ -153,14 +173,32 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
                      "WSPD rows");
   }
   bool all_dir = input.column[kWindDir];
+  // Every month the program cannot estimate is named at once; a record of
+  // under a year is the usual reason and is said to be.
+  std::string lacking;
+  int32_t lacking_count = 0;
+  for (int32_t m = 1; m <= 12; ++m) {
+    const MonthSums& ms = sums[m];
+    if (ms.tmax.n < 2 || ms.tmin.n < 2 || ms.rain_days < 1) {
+      if (lacking_count++ > 0) lacking.append(", ");
+      lacking.append(kMonthNames[m - 1]);
+    }
+  }
+  if (lacking_count > 0) {
+    const int32_t span = DayNumber(recs.back().year, recs.back().month, recs.back().day) -
+                         DayNumber(recs.front().year, recs.front().month, recs.front().day) + 1;
+    *err = lacking + (lacking_count == 1 ? " has" : " have") +
+           " too few days with temperatures and precipitation: the program cannot estimate "
+           "them";
+    if (span < 365) {
+      *err += "; the record, " + DateText(recs.front()) + " to " + DateText(recs.back()) +
+              ", covers " + std::to_string(span) + " days: at least a whole year is needed";
+    }
+    return false;
+  }
   for (int32_t m = 1; m <= 12; ++m) {
     const MonthSums& ms = sums[m];
     const std::string month = MonthName(m);
-    if (ms.tmax.n < 2 || ms.tmin.n < 2 || ms.rain_days < 1) {
-      *err = month + " has too few days with temperatures and precipitation: the program "
-             "cannot estimate them";
-      return false;
-    }
     st->tmax_mean(m) = static_cast<float>(ms.tmax.Mean());
     st->tmin_mean(m) = static_cast<float>(ms.tmin.Mean());
     st->tmax_sd(m) = static_cast<float>(ms.tmax.StDev());

@@ -1,0 +1,303 @@
+// vork-stats on daily records as data portals and national services export
+// them: every form of the same two years gives the same statistics, missing
+// codes are missing values, and what cannot be read stops with one line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tool_runner.h"
+
+namespace vork::testing_support {
+namespace {
+
+struct Day {
+  int year, month, day;
+  std::string rain, tmax, tmin, wind;
+};
+
+bool Leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// 2003-2004 (a leap year): rain on two days of five, some under 1 mm, a
+// seasonal temperature and wind; every value with one decimal.
+std::vector<Day> TwoYears() {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::vector<Day> days;
+  int n = 0;
+  char buf[4][16];
+  for (int y = 2003; y <= 2004; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      const int length = kDays[m - 1] + (m == 2 && Leap(y) ? 1 : 0);
+      for (int d = 1; d <= length; ++d, ++n) {
+        const int season = m <= 6 ? m : 13 - m;
+        std::snprintf(buf[0], sizeof buf[0], "%.1f",
+                      n % 5 == 0 ? 0.5 + (n % 7) * 3.1 : n % 5 == 1 ? 0.4 + (n % 3) : 0.0);
+        std::snprintf(buf[1], sizeof buf[1], "%.1f", 2.0 * season + (n % 4) - 1.5);
+        std::snprintf(buf[2], sizeof buf[2], "%.1f", 2.0 * season - 8.0 - (n % 3));
+        std::snprintf(buf[3], sizeof buf[3], "%.1f", 2.0 + (n % 6) * 0.7);
+        days.push_back({y, m, d, buf[0], buf[1], buf[2], buf[3]});
+      }
+    }
+  }
+  return days;
+}
+
+std::string Date(const Day& x, const char* format = "%04d-%02d-%02d") {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, format, x.year, x.month, x.day);
+  return buf;
+}
+
+std::vector<std::string> Plain(const std::vector<Day>& days) {
+  std::vector<std::string> lines = {"date,precipitation,temp_max,temp_min,wind"};
+  for (const Day& x : days) {
+    lines.push_back(Date(x) + "," + x.rain + "," + x.tmax + "," + x.tmin + "," + x.wind);
+  }
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines, const std::string& eol) {
+  std::string text;
+  for (const std::string& l : lines) text += l + eol;
+  return text;
+}
+
+std::string Replace(std::string s, char from, char to) {
+  for (char& c : s) c = c == from ? to : c;
+  return s;
+}
+
+// A national service's export: every field quoted, a name holding a comma,
+// flag columns beside the values, a daily mean, a different column order.
+std::vector<std::string> NationalService(const std::vector<Day>& days) {
+  std::vector<std::string> lines = {
+      "\"STATION\",\"NAME\",\"DATE\",\"AWND\",\"AWND_ATTRIBUTES\",\"PRCP\",\"PRCP_ATTRIBUTES\","
+      "\"SNOW\",\"SNWD\",\"TAVG\",\"TMIN\",\"TMIN_ATTRIBUTES\",\"TMAX\",\"TMAX_ATTRIBUTES\""};
+  for (const Day& x : days) {
+    lines.push_back("\"XX000123\",\"HARBOUR POINT, XX\",\"" + Date(x) + "\",\"" + x.wind +
+                    "\",\",,W\",\"" + x.rain + "\",\"T,,7,0700\",\"0\",\"0\",\"5.5\",\"" + x.tmin +
+                    "\",\",,7\",\"" + x.tmax + "\",\",,7\"");
+  }
+  return lines;
+}
+
+std::string Statistics(const TempDir& dir, const std::string& input, std::string* err) {
+  if (dir.Stats("--raw " + input + " S.WP1 S.WND", err) != 0) return "failed: " + *err;
+  std::vector<std::string> wp1 = dir.Lines("S.WP1"), wnd = dir.Lines("S.WND");
+  std::string rows;  // all but the header records, which name the input
+  for (size_t i = 2; i < wp1.size(); ++i) rows += wp1[i] + "\n";
+  for (size_t i = 2; i < wnd.size(); ++i) rows += wnd[i] + "\n";
+  return rows;
+}
+
+TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
+  const std::vector<Day> days = TwoYears();
+  const std::vector<std::string> plain = Plain(days);
+  std::vector<std::string> reversed = {plain[0]};
+  reversed.insert(reversed.end(), plain.rbegin(), plain.rend() - 1);
+  std::vector<std::string> repeated = plain;  // March 2003 again after April
+  repeated.insert(repeated.begin() + 121, plain.begin() + 60, plain.begin() + 91);
+  std::vector<std::string> padded;
+  for (const std::string& l : plain) {
+    std::string p = "  ";
+    for (char c : l) p += c == ',' ? std::string(" \t, ") : std::string(1, c);
+    padded.push_back(p + " \t");
+  }
+  std::vector<std::string> semicolons, tabs, blanks, yyyymmdd, slashes;
+  std::vector<std::string> extra = {plain[0] + ",weather,"}, quoted_semicolons;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    // Decimal commas where the semicolon separates the fields.
+    semicolons.push_back(Replace(Replace(plain[i], ',', ';'), '.', ','));
+    tabs.push_back(Replace(plain[i], ',', '\t'));
+    blanks.push_back(Replace(plain[i], ',', ' ') + "  ");
+    // Every field quoted, and a comma in the quotes of line 1 too.
+    std::string q = "\"" + Replace(Replace(plain[i], ',', ';'), '.', ',') + "\"";
+    for (size_t at = q.find(';'); at != std::string::npos; at = q.find(';', at + 3)) {
+      q.replace(at, 1, "\";\"");
+    }
+    quoted_semicolons.push_back(q + (i == 0 ? ";\"name, place\"" : ";\"Harbour, North\""));
+    if (i == 0) {
+      yyyymmdd.push_back(plain[0]);
+      slashes.push_back(plain[0]);
+      continue;
+    }
+    yyyymmdd.push_back(Date(days[i - 1], "%04d%02d%02d") + plain[i].substr(10));
+    slashes.push_back(Date(days[i - 1], "%04d/%02d/%02d") + plain[i].substr(10));
+    extra.push_back(plain[i] + ",\"rain, then sun\",");
+  }
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"utf8-mark-crlf.csv", "\xEF\xBB\xBF" + Join(plain, "\r\n")},
+      {"lone-cr.csv", Join(plain, "\r")},
+      {"no-last-newline.csv", Join(plain, "\n").substr(0, Join(plain, "\n").size() - 1)},
+      {"blank-lines-after.csv", Join(plain, "\n") + "\n \n\t\n"},
+      {"padded.csv", Join(padded, "\n")},
+      {"semicolons.csv", Join(semicolons, "\n")},
+      {"tabs.tsv", Join(tabs, "\n")},
+      {"blanks.txt", Join(blanks, "\n")},
+      {"quoted-semicolons.csv", Join(quoted_semicolons, "\n")},
+      {"yyyymmdd.csv", Join(yyyymmdd, "\n")},
+      {"slashes.csv", Join(slashes, "\n")},
+      {"newest-first.csv", Join(reversed, "\n")},
+      {"month-twice.csv", Join(repeated, "\n")},
+      {"extra-columns.csv", Join(extra, "\n")},
+      {"national.csv", Join(NationalService(days), "\r\n")},
+  };
+  TempDir dir;
+  dir.PutText("plain.csv", Join(plain, "\n"));
+  std::string err;
+  const std::string expected = Statistics(dir, "plain.csv", &err);
+  ASSERT_NE(std::string::npos, expected.find("WSPD")) << expected;
+  for (const auto& c : cases) {
+    dir.PutText(c.name, c.text);
+    EXPECT_EQ(expected, Statistics(dir, c.name, &err)) << c.name;
+  }
+  // Only what the form itself explains is said.
+  const struct {
+    const char* name;
+    const char* said;
+  } notes[] = {
+      {"newest-first.csv", "line 3: date 2004-12-30 comes after 2004-12-31: the records were put "
+                           "in date order"},
+      {"month-twice.csv", "31 day(s) given twice with the same values, taken once (line 122 "
+                          "repeats line 61)"},
+  };
+  for (const auto& n : notes) {
+    Statistics(dir, n.name, &err);
+    EXPECT_NE(std::string::npos, err.find(n.said)) << n.name << "\n" << err;
+  }
+  Statistics(dir, "national.csv", &err);
+  EXPECT_EQ(std::string::npos, err.find("no wind speed")) << "AWND is the wind\n" << err;
+}
+
+// A missing-value code is a missing value, whatever the column; a trace of
+// rain is a dry day; the rest of the line is kept.
+TEST(ExportedRecords, MissingCodesAreMissingValues) {
+  const std::vector<Day> days = TwoYears();
+  TempDir dir;
+  std::string err;
+  auto with = [&](const std::string& code, int column, std::vector<Day> d) {
+    for (size_t i = 3; i < d.size(); i += 11) {
+      std::string* field[] = {&d[i].rain, &d[i].tmax, &d[i].tmin, &d[i].wind};
+      *field[column] = code;
+    }
+    return Join(Plain(d), "\n");
+  };
+  const char* const kColumns[] = {"precipitation", "temp_max", "temp_min", "wind"};
+  for (int column = 0; column < 4; ++column) {
+    dir.PutText("empty.csv", with("", column, days));
+    const std::string expected = Statistics(dir, "empty.csv", &err);
+    for (const char* code : {"M", "NA", "NaN", "-nan", "-9999", "-99.9", "999.9", "missing"}) {
+      dir.PutText("coded.csv", with(code, column, days));
+      EXPECT_EQ(expected, Statistics(dir, "coded.csv", &err)) << kColumns[column] << " " << code;
+    }
+  }
+  dir.PutText("zero.csv", with("0.0", 0, days));
+  const std::string dry = Statistics(dir, "zero.csv", &err);
+  for (const char* trace : {"T", "tr", "Trace"}) {
+    dir.PutText("trace.csv", with(trace, 0, days));
+    EXPECT_EQ(dry, Statistics(dir, "trace.csv", &err)) << trace;
+  }
+  // Sixty-seven lines of -9999: three named, the rest counted.
+  dir.PutText("coded.csv", with("-9999", 3, days));
+  Statistics(dir, "coded.csv", &err);
+  EXPECT_NE(std::string::npos, err.find("line 5: wind -9999 is out of range; taken as missing"))
+      << err;
+  EXPECT_NE(std::string::npos, err.find("64 more line(s) where wind is out of range (67 in all)"))
+      << err;
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 8) << err;
+}
+
+// What cannot be read stops with one line naming why and writes nothing;
+// what can be read but looks wrong is said and written.
+TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
+  const std::vector<Day> days = TwoYears();
+  const std::vector<std::string> plain = Plain(days);
+  std::vector<std::string> two_stations = NationalService(days);
+  two_stations[400].replace(1, 8, "XX000999");
+  std::vector<std::string> conflict = plain;
+  conflict.push_back(plain[100].substr(0, 11) + "9.9,1.0,0.0,1.0");
+  std::vector<std::string> mean_only = {"DATE,PRCP,TAVG"}, day_first = {plain[0]};
+  std::vector<std::string> by_element = {"ID,DATE,ELEMENT,DATA_VALUE,M_FLAG,Q_FLAG,S_FLAG"};
+  for (size_t i = 1; i < plain.size(); ++i) {
+    mean_only.push_back(Date(days[i - 1]) + ",0.0,5.0");
+    for (const char* element : {"PRCP", "TMAX", "TMIN"}) {
+      by_element.push_back("XX000123," + Date(days[i - 1], "%04d%02d%02d") + "," + element +
+                           ",12,,,W");
+    }
+    const Day& x = days[i - 1];
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%04d", x.day, x.month, x.year);
+    day_first.push_back(date + plain[i].substr(10));
+  }
+  const std::vector<std::string> half_year(plain.begin(), plain.begin() + 183);
+  std::string utf16 = "\xFF\xFE";
+  for (char c : Join(plain, "\r\n")) utf16 += std::string(1, c) + '\0';
+  std::vector<Day> kmh = days;
+  for (Day& x : kmh) x.wind = std::to_string(std::stof(x.wind) * 3.6f);
+  std::vector<std::string> percent = {plain[0] + ",rh"};
+  for (size_t i = 1; i < plain.size(); ++i) percent.push_back(plain[i] + ",81");
+  std::vector<std::string> leap_day = plain;
+  leap_day.insert(leap_day.begin() + 60, "2003-02-29,0.0,5.0,1.0,2.0");
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+    const char* said;  // the last line, or a note when the files are written
+  } cases[] = {
+      {"two.csv", Join(two_stations, "\n"), 1,
+       "two.csv holds more than one station: XX000123 on line 2, XX000999 on line 401; give "
+       "vork-stats one station's records"},
+      {"conflict.csv", Join(conflict, "\n"), 1,
+       "conflict.csv: line 733 gives 2003-04-10 other values than line 101: which one holds "
+       "cannot be told; keep one"},
+      {"mean.csv", Join(mean_only, "\n"), 1,
+       "names no column for maximum temperature (temp_max or tmax); a daily mean temperature "
+       "(TAVG) is not enough: the program needs the daily maximum and minimum"},
+      {"element.csv", Join(by_element, "\n"), 1,
+       "element.csv: the header line (line 1) names no column for precipitation (precipitation, "
+       "prcp or rain); the file has a line per variable (ELEMENT): vork-stats needs a line per "
+       "day with a column for each, in mm and deg C"},
+      {"short.csv", Join(half_year, "\n"), 1,
+       "July, August, September, October, November, December have too few days with "
+       "temperatures and precipitation: the program cannot estimate them; the record, "
+       "2003-01-01 to 2003-07-01, covers 182 days: at least a whole year is needed"},
+      {"dmy.csv", Join(day_first, "\n"), 1,
+       "(likely cause: dates must be YYYY-MM-DD (or YYYYMMDD, YYYY/MM/DD))"},
+      {"utf16.csv", utf16, 1, "utf16.csv is UTF-16 text (\"Unicode text\"): save it as CSV in "
+                              "UTF-8"},
+      {"kmh.csv", Join(Plain(kmh), "\n"), 0,
+       "wind speeds look like km/h or knots (mean 13.49): vork-stats reads m/s"},
+      {"percent.csv", Join(percent, "\n"), 0,
+       "humidity looks like percent (731 values from 1 to 100, taken as missing): vork-stats "
+       "reads a fraction (0-1)"},
+      {"leap.csv", Join(leap_day, "\n"), 0,
+       "line 61: cannot read \"2003-02-29\" as a date: 2003 is not a leap year; line skipped"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    dir.PutText(c.name, c.text);
+    std::string err;
+    EXPECT_EQ(c.status, dir.Stats(std::string(c.name) + " S.WP1 S.WND", &err)) << c.name;
+    EXPECT_NE(std::string::npos, err.find(c.said)) << c.name << "\n" << err;
+    EXPECT_EQ(c.status == 0, dir.Exists("S.WP1") && dir.Exists("S.WND")) << c.name;
+    if (c.status != 0) {
+      EXPECT_EQ(err.size() - 1, err.find('\n', err.rfind(c.said))) << "last line\n" << err;
+    }
+    std::remove(dir.File("S.WP1").c_str());
+    std::remove(dir.File("S.WND").c_str());
+  }
+  std::string err;
+  EXPECT_EQ(1, dir.Stats("--raw dmy.csv S.WP1 S.WND", &err));
+  EXPECT_NE(std::string::npos,
+            err.find("line 2: cannot read \"01/01/2003\" as a date: day and month before the "
+                     "year cannot be told apart; write dates as YYYY-MM-DD"))
+      << err;
+}
+
+}  // namespace
+}  // namespace vork::testing_support
