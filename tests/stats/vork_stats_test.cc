@@ -350,9 +350,15 @@ TEST(VorkStats, RefusesInputItCannotUse) {
   dir.Put("no_tmax.csv", {"date,prcp,tmin", "2001-01-01,0.0,1.0"}, "\n");
   dir.Put("no_march.csv", no_march, "\n");
   dir.Put("empty.dat", {}, "\n");
+  dir.Put("blank.csv", {"", "  "}, "\r\n");
+  dir.Put("no_header.csv", {"date,prcp,tmax,tmin"}, "\n");
+  std::filesystem::create_directory(std::filesystem::path(dir.path()) / "records");
   struct { const char* input; const char* said; } cases[] = {
       {"missing.csv", "cannot open input file missing.csv"},
-      {"empty.dat", "no usable daily record in empty.dat"},
+      {"records", "input file records is a directory"},
+      {"empty.dat", "input file empty.dat is empty"},
+      {"blank.csv", "input file blank.csv is empty"},
+      {"no_header.csv", "no usable daily record in no_header.csv"},
       {"no_tmax.csv", "names no column for maximum temperature"},
       {"no_march.csv", "March has too few days"},
   };

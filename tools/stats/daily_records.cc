@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -142,6 +143,11 @@ std::string LikelyCause(const ReadResult& result) {
 }
 
 bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *err = "input file " + path + " is a directory";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *err = "cannot open input file " + path;
@@ -157,6 +163,10 @@ bool ReadDailyText(std::string text, const std::string& path, ReadResult* result
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a spreadsheet's UTF-8 mark
   if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
     *err = path + " is UTF-16 text (\"Unicode text\"): save it as CSV in UTF-8";
+    return false;
+  }
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    *err = "input file " + path + " is empty";
     return false;
   }
   const std::string_view first = std::string_view(text).substr(0, text.find_first_of("\r\n"));
