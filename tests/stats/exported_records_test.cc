@@ -339,6 +339,8 @@ TEST(ExportedRecords, ColumnNamesWithTheirUnitReadAsThePlainNames) {
       {"long-names.csv", WithHeader(plain, "Date,Rainfall (kg m-2),Maximum air temperature "
                                            "(\xC2\xBA" "C),minimum.temperature..degrees.C.,"
                                            "Mean wind speed (m/sec)")},
+      {"portal.csv", WithHeader(plain, "date,precipitation_sum (mm),temperature_2m_max (°C),"
+                                       "temperature_2m_min (°C),wind_speed_10m_mean (m/s)")},
       {"latin1.csv", WithHeader(plain, "date,rain (mm),tmax (\xB0" "C),tmin (\xB0" "C),wind")},
       {"both.csv", both},
   };
