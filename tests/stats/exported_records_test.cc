@@ -371,8 +371,8 @@ TEST(ExportedRecords, ColumnsInOtherUnitsStopWithOneLine) {
     std::string header;
     const char* said;
   } cases[] = {
-      {"date,Precipitation (in)" + rest,
-       "the header (line 1) gives column \"Precipitation (in)\" in \"in\": vork-stats reads "
+      {"Station: HARBOUR POINT\ndate,Precipitation (in)" + rest,  // a line above the header
+       "the header line (line 2) gives column \"Precipitation (in)\" in \"in\": vork-stats reads "
        "precipitation in mm; convert the values first"},
       {"date,prcp_inches" + rest, "column \"prcp_inches\" in \"inches\": vork-stats reads "
                                   "precipitation in mm"},

@@ -170,13 +170,13 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
       result->column[f.role] = true;
     }
   }
-  if (date_index >= 0) {
+  if (date_index >= 0) {  // without a date column that is what is said
     // A column in another unit would be a silent misread: converted by
     // hand or left out, never taken as it is.
     for (int32_t v = 0; v < kVarCount; ++v) {
       if (wrong_unit[v] < 0 || result->column[v]) continue;
       const HeaderField f = ClassifyHeaderField(header[wrong_unit[v]]);
-      *err = std::string(name) + ": the header (" + header_line + ") gives column \"" +
+      *err = std::string(name) + ": the header line (" + header_line + ") gives column \"" +
              std::string(header[wrong_unit[v]]) + "\" in \"" + f.unit + "\": vork-stats reads " +
              kVarNames[v] + " in " + NeededUnit(v) + "; convert the values first";
       return false;
