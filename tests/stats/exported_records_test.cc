@@ -299,5 +299,182 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
       << err;
 }
 
+std::vector<std::string> WithHeader(std::vector<std::string> lines, const std::string& header) {
+  lines[0] = header;
+  return lines;
+}
+
+// Column names as portals and spreadsheets write them, the unit after the
+// name: read as the plain names when the unit is the one vork-stats reads.
+TEST(ExportedRecords, ColumnNamesWithTheirUnitReadAsThePlainNames) {
+  const std::vector<Day> days = TwoYears();
+  const std::vector<std::string> plain = Plain(days);
+  // The inches column first, the millimetres after: the one in mm is read.
+  std::vector<std::string> both = {"date,Precipitation (in),temp_max,temp_min,wind,"
+                                   "Precipitation (mm)"};
+  // Humidity as a fraction, and the same in percent under a "%" name.
+  std::vector<std::string> fraction = {plain[0] + ",humidity"}, percent = {plain[0] + ",RH"};
+  for (size_t i = 1; i < plain.size(); ++i) {
+    const Day& x = days[i - 1];
+    both.push_back(Date(x) + ",0.04," + x.tmax + "," + x.tmin + "," + x.wind + "," + x.rain);
+    const int tenths = 300 + static_cast<int>(i * 37 % 690);  // 30.0 % to 98.9 %
+    char f[16], p[16];
+    std::snprintf(f, sizeof f, ",0.%03d", tenths);
+    std::snprintf(p, sizeof p, ",%d.%d", tenths / 10, tenths % 10);
+    fraction.push_back(plain[i] + f);
+    percent.push_back(plain[i] + p);
+  }
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"parentheses.csv", WithHeader(plain, "Date,Precipitation (mm),Max Temperature (°C),"
+                                            "Min Temperature (°C),Wind (m/s)")},
+      {"brackets.csv", WithHeader(plain, "date,precipitation [mm],temp_max [C],"
+                                         "temp_min [deg C],wind_speed [m s-1]")},
+      {"suffixes.csv", WithHeader(plain, "date,precipitation_mm,temp_max_degC,"
+                                         "temp_min_celsius,wind_speed_m_s")},
+      {"service.csv", WithHeader(plain, "DATE (YYYY-MM-DD),PRCP (mm/day),TMAX (degC),"
+                                        "TMIN (\xE2\x84\x83),AWND (mps)")},
+      {"long-names.csv", WithHeader(plain, "Date,Rainfall (kg m-2),Maximum air temperature "
+                                           "(\xC2\xBA" "C),minimum.temperature..degrees.C.,"
+                                           "Mean wind speed (m/sec)")},
+      {"portal.csv", WithHeader(plain, "date,precipitation_sum (mm),temperature_2m_max (°C),"
+                                       "temperature_2m_min (°C),wind_speed_10m_mean (m/s)")},
+      {"latin1.csv", WithHeader(plain, "date,rain (mm),tmax (\xB0" "C),tmin (\xB0" "C),wind")},
+      {"both.csv", both},
+  };
+  TempDir dir;
+  dir.PutText("plain.csv", Join(plain, "\n"));
+  std::string err;
+  const std::string expected = Statistics(dir, "plain.csv", &err);
+  for (const auto& c : cases) {
+    dir.PutText(c.name, Join(c.lines, "\n"));
+    EXPECT_EQ(expected, Statistics(dir, c.name, &err)) << c.name << "\n" << err;
+  }
+  // Without its unit the portal's wind may be km/h: no wind column then.
+  dir.PutText("bare.csv", Join(WithHeader(plain, "date,precipitation_sum,temperature_2m_max,"
+                                                 "temperature_2m_min,wind_speed_10m_mean"), "\n"));
+  Statistics(dir, "bare.csv", &err);
+  EXPECT_NE(std::string::npos, err.find("no wind speed")) << err;
+  dir.PutText("fraction.csv", Join(fraction, "\n"));
+  const std::string humidity = Statistics(dir, "fraction.csv", &err);
+  ASSERT_NE(std::string::npos, humidity.find("RH")) << humidity;
+  for (const char* name : {"RH (%)", "humidity_pct", "Relative Humidity [percent]"}) {
+    dir.PutText("percent.csv", Join(WithHeader(percent, plain[0] + "," + name), "\n"));
+    EXPECT_EQ(humidity, Statistics(dir, "percent.csv", &err)) << name << "\n" << err;
+    EXPECT_EQ(std::string::npos, err.find("percent")) << name << "\n" << err;
+  }
+}
+
+// A column in a unit vork-stats does not read stops it, naming the column,
+// its unit and the unit needed; nothing is written.
+TEST(ExportedRecords, ColumnsInOtherUnitsStopWithOneLine) {
+  const std::vector<std::string> plain = Plain(TwoYears());
+  const std::string rest = ",temp_max,temp_min,wind";
+  const struct {
+    std::string header;
+    const char* said;
+  } cases[] = {
+      {"Station: HARBOUR POINT\ndate,Precipitation (in)" + rest,  // a line above the header
+       "the header line (line 2) gives column \"Precipitation (in)\" in \"in\": vork-stats reads "
+       "precipitation in mm; convert the values first"},
+      {"date,prcp_inches" + rest, "column \"prcp_inches\" in \"inches\": vork-stats reads "
+                                  "precipitation in mm"},
+      {"date,Precipitation (total)" + rest, "in \"total\": vork-stats reads precipitation in mm"},
+      {"date,rain,Max Temperature (\xC2\xB0" "F),temp_min,wind",
+       "column \"Max Temperature (\xC2\xB0" "F)\" in \"\xC2\xB0" "F\": vork-stats reads temp_max "
+       "in deg C"},
+      {"date,rain,temp_max,TMIN (K),wind", "in \"K\": vork-stats reads temp_min in deg C"},
+      {"date,rain,temp_max,temp_min,wind_speed (km/h)", "in \"km/h\": vork-stats reads wind in m/s"},
+      {"date,rain,temp_max,temp_min,Wind [mph]", "in \"mph\": vork-stats reads wind in m/s"},
+      {"date,rain,temp_max,temp_min,wind_knots", "in \"knots\": vork-stats reads wind in m/s"},
+      {"date,rain,temp_max,temp_min,wind,Solar radiation (W/m2)",
+       "in \"W/m2\": vork-stats reads radiation in MJ/m2 (or langleys)"},
+      {"date,rain,temp_max,temp_min,wind,humidity (g/kg)",
+       "in \"g/kg\": vork-stats reads humidity in a fraction (0-1) or %"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = WithHeader(plain, c.header);
+    if (c.header.find("Solar") != std::string::npos || c.header.find("humidity") !=
+        std::string::npos) {
+      for (size_t i = 1; i < lines.size(); ++i) lines[i] += ",12.0";
+    }
+    dir.PutText("units.csv", Join(lines, "\n"));
+    std::string err;
+    EXPECT_EQ(1, dir.Stats("units.csv S.WP1 S.WND", &err)) << c.header;
+    EXPECT_NE(std::string::npos, err.find(c.said)) << c.header << "\n" << err;
+    EXPECT_EQ(err.size() - 1, err.find('\n', err.rfind(c.said))) << "last line\n" << err;
+    EXPECT_FALSE(dir.Exists("S.WP1") || dir.Exists("S.WND")) << c.header;
+  }
+}
+
+// Title, station and comment lines above the header are skipped with one
+// note; every line keeps its number in the file; a file whose first line
+// has no separator and no header below it is still the fixed layout.
+TEST(ExportedRecords, HeaderUnderTitleOrCommentLines) {
+  const std::vector<Day> days = TwoYears();
+  const std::vector<std::string> plain = Plain(days);
+  const std::string body = Join(plain, "\n");
+  std::string nineteen, twenty;
+  for (int i = 1; i <= 20; ++i) (i < 20 ? nineteen : twenty) += "# note " + std::to_string(i) +
+                                                                 ", kept as written\n";
+  twenty = nineteen + twenty;
+  std::vector<std::string> semicolons;
+  for (const std::string& l : plain) semicolons.push_back(Replace(l, ',', ';'));
+  std::vector<std::string> bad_date = plain;
+  bad_date[5] = "2003/13/05" + plain[5].substr(10);
+  const struct {
+    const char* name;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"station.csv", "Station: HARBOUR POINT\nLatitude: 47.6\n" + body,
+       "lines 1-2 above the header (line 3) skipped"},
+      {"comments.csv", "# Daily data, station XX000123\n#\n# units: mm, deg C, m/s\n" + body,
+       "lines 1-3 above the header (line 4) skipped"},
+      {"title-blank.csv", "\"Daily weather at Harbour Point, 2003-2004\"\n\n" + body,
+       "lines 1-2 above the header (line 3) skipped"},
+      {"semicolons.csv", "Harbour Point, XX\n" + Join(semicolons, "\n"),
+       "line 1 above the header (line 2) skipped"},
+      {"nineteen.csv", nineteen + body, "lines 1-19 above the header (line 20) skipped"},
+  };
+  TempDir dir;
+  dir.PutText("plain.csv", body);
+  std::string err;
+  const std::string expected = Statistics(dir, "plain.csv", &err);
+  for (const auto& c : cases) {
+    dir.PutText(c.name, c.text);
+    EXPECT_EQ(expected, Statistics(dir, c.name, &err)) << c.name << "\n" << err;
+    EXPECT_NE(std::string::npos, err.find("vork-stats: " + std::string(c.said) + "\n"))
+        << c.name << "\n" << err;
+  }
+  dir.PutText("bad-date.csv", "Harbour Point\n# daily\n" + Join(bad_date, "\n"));
+  Statistics(dir, "bad-date.csv", &err);
+  EXPECT_NE(std::string::npos, err.find("line 8: cannot read \"2003/13/05\" as a date")) << err;
+  dir.PutText("twenty.csv", twenty + body);
+  EXPECT_EQ(1, dir.Stats("twenty.csv S.WP1 S.WND", &err));
+  EXPECT_NE(std::string::npos,
+            err.find("twenty.csv: the header line (line 1) names no column for date, nor does "
+                     "any line up to line 20 name a date and a precipitation column\n"))
+      << err;
+  // The observed daily layout under a title line: the same as without it.
+  std::string fixed;
+  for (const Day& x : days) {
+    char line[80];
+    std::snprintf(line, sizeof line, "  %4d%4d%4d%6.1f%6s%6s%6s%6.1f%6s\n", x.year, x.month,
+                  x.day, 0.0, x.tmax.c_str(), x.tmin.c_str(), x.rain.c_str(), 0.0,
+                  x.wind.c_str());
+    fixed += line;
+  }
+  dir.PutText("fixed.txt", fixed);
+  const std::string observed = Statistics(dir, "fixed.txt", &err);
+  ASSERT_NE(std::string::npos, observed.find("WSPD")) << observed;
+  dir.PutText("titled.txt", "Observed daily weather of Harbour Point\n" + fixed);
+  EXPECT_EQ(observed, Statistics(dir, "titled.txt", &err));
+  EXPECT_NE(std::string::npos, err.find("line 1: cannot read the record")) << err;
+}
+
 }  // namespace
 }  // namespace vork::testing_support

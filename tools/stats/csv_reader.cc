@@ -9,34 +9,11 @@
 #include <map>
 #include <string>
 
+#include "csv_header.h"
 #include "daily_records.h"
 
 namespace vork::stats {
 namespace {
-
-constexpr int32_t kDateColumn = kVarCount;      // pseudo variables: the date,
-constexpr int32_t kStationColumn = kVarCount + 1;  // the station of a line,
-constexpr int32_t kMeanTempColumn = kVarCount + 2;  // a daily mean temperature
-
-struct ColumnName {
-  const char* name;
-  int32_t var;
-};
-
-// Accepted header names, compared without case and surrounding blanks.
-const ColumnName kColumnNames[] = {
-    {"date", kDateColumn}, {"station", kStationColumn},
-    {"tavg", kMeanTempColumn}, {"tmean", kMeanTempColumn}, {"temp_mean", kMeanTempColumn},
-    {"precipitation", kRain}, {"prcp", kRain}, {"rain", kRain}, {"precip", kRain},
-    {"temp_max", kTmax}, {"tmax", kTmax},
-    {"temp_min", kTmin}, {"tmin", kTmin},
-    // AWND: a national service's daily mean wind speed, m/s in its metric export.
-    {"wind", kWindSpeed}, {"wind_speed", kWindSpeed}, {"awnd", kWindSpeed},
-    {"wind_dir", kWindDir}, {"wind_direction", kWindDir}, {"direction", kWindDir},
-    {"radiation", kRad}, {"solar", kRad}, {"srad", kRad},
-    {"humidity", kRh}, {"rh", kRh},
-    {"dew_point", kDewPoint}, {"dewpoint", kDewPoint}, {"tdew", kDewPoint},
-};
 
 // Names for messages, by variable.
 const char* const kVarNames[kVarCount] = {
@@ -46,41 +23,6 @@ const char* const kVarNames[kVarCount] = {
 // Plausible range of each variable; a value outside is taken as missing.
 const float kLow[kVarCount] = {0.0f, -90.0f, -90.0f, 0.0f, 0.0f, -90.0f, 0.0f, 0.0f};
 const float kHigh[kVarCount] = {900.0f, 60.0f, 60.0f, 900.0f, 1.0f, 60.0f, 100.0f, 360.0f};
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') {
-    return Trim(s.substr(1, s.size() - 2));  // " 12.5 " is 12.5
-  }
-  return s;
-}
-
-bool Blank(char c) { return c == ' ' || c == '\t'; }
-
-// The separator after the field that starts `line`: one inside double
-// quotes belongs to its field ("sun, then rain"). ' ' stands for a run of
-// blanks.
-size_t FieldEnd(std::string_view line, char separator) {
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (!quoted && (line[i] == separator || (separator == ' ' && Blank(line[i])))) return i;
-  }
-  return std::string_view::npos;
-}
-
-std::vector<std::string_view> SplitFields(std::string_view line, char separator) {
-  std::vector<std::string_view> fields;
-  if (separator == ' ') line = Trim(line);
-  while (true) {
-    size_t end = FieldEnd(line, separator);
-    fields.push_back(Trim(line.substr(0, end)));
-    if (end == std::string_view::npos) return fields;
-    line.remove_prefix(end + 1);
-    while (separator == ' ' && !line.empty() && Blank(line.front())) line.remove_prefix(1);
-  }
-}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -143,7 +85,8 @@ bool IsTrace(std::string_view s) {
 }
 
 // A number, with a decimal comma where commas do not separate the fields.
-bool ParseNumber(std::string_view field, char separator, float* x) {
+template <typename Real>
+bool ParseNumber(std::string_view field, char separator, Real* x) {
   std::string s(field);
   if (separator != ',' && std::count(s.begin(), s.end(), ',') == 1 &&
       s.find('.') == std::string::npos) {
@@ -154,21 +97,14 @@ bool ParseNumber(std::string_view field, char separator, float* x) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-}  // namespace
-
-char CsvSeparator(std::string_view first_line) {
-  for (char c : {',', ';', '\t'}) {
-    if (FieldEnd(first_line, c) != std::string_view::npos) return c;
-  }
-  // Blank-separated names, such as scripts write: only with a date column,
-  // so that the observed layout under a title line stays that layout.
-  for (std::string_view name : SplitFields(first_line, ' ')) {
-    if (Lower(name) == "date") return ' ';
-  }
-  return 0;
+// A value of a column in percent, as the fraction it stands for: read in
+// double so that 81.3 % gives the float that 0.813 does.
+bool ParsePercent(std::string_view field, char separator, float* x) {
+  double percent = 0.0;
+  if (!ParseNumber(field, separator, &percent)) return false;
+  *x = static_cast<float>(percent / 100.0);
+  return true;
 }
-
-namespace {
 
 // Notes of one kind (a column's missing-value code, most often) are named
 // for the first few lines and then counted, so that a record's -9999 on
@@ -198,31 +134,52 @@ class KindNotes {
 }  // namespace
 
 bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* result,
-                    std::string* err, char separator) {
+                    std::string* err, char separator, size_t header_index) {
   const std::vector<std::string_view> lines = SplitLines(text);
-  if (lines.empty()) {
+  if (lines.size() <= header_index) {
     *err = "empty input file " + std::string(name);
     return false;
   }
-  const std::vector<std::string_view> header = SplitFields(lines[0], separator);
+  const std::string header_line = "line " + std::to_string(header_index + 1);
+  if (header_index > 0) {
+    result->notes.push_back((header_index == 1 ? "line 1" : "lines 1-" +
+                                                             std::to_string(header_index)) +
+                            " above the header (" + header_line + ") skipped");
+  }
+  const std::vector<std::string_view> header = SplitFields(lines[header_index], separator);
   std::vector<int32_t> role(header.size(), -1);
   int32_t date_index = -1, station_index = -1;
   bool mean_temperature = false, long_form = false;
+  std::vector<bool> percent(header.size(), false);
+  int32_t wrong_unit[kVarCount];  // the first column of a variable in another unit
+  std::fill(std::begin(wrong_unit), std::end(wrong_unit), -1);
   for (size_t i = 0; i < header.size(); ++i) {
-    const std::string h = Lower(header[i]);
-    long_form = long_form || h == "element";
-    for (const ColumnName& c : kColumnNames) {
-      if (h != c.name) continue;
-      if (c.var == kDateColumn) {
-        date_index = static_cast<int32_t>(i);
-      } else if (c.var == kStationColumn) {
-        station_index = static_cast<int32_t>(i);
-      } else if (c.var == kMeanTempColumn) {
-        mean_temperature = true;
-      } else if (!result->column[c.var]) {  // the first of two synonyms wins
-        role[i] = c.var;
-        result->column[c.var] = true;
-      }
+    long_form = long_form || Lower(header[i]) == "element";
+    const HeaderField f = ClassifyHeaderField(header[i]);
+    if (f.role == kDateColumn) {
+      date_index = static_cast<int32_t>(i);
+    } else if (f.role == kStationColumn) {
+      station_index = static_cast<int32_t>(i);
+    } else if (f.role == kMeanTempColumn) {
+      mean_temperature = true;
+    } else if (f.role >= 0 && !f.unit_agrees) {
+      if (wrong_unit[f.role] < 0) wrong_unit[f.role] = static_cast<int32_t>(i);
+    } else if (f.role >= 0 && !result->column[f.role]) {  // the first of two synonyms wins
+      role[i] = f.role;
+      percent[i] = f.percent;
+      result->column[f.role] = true;
+    }
+  }
+  if (date_index >= 0) {  // without a date column that is what is said
+    // A column in another unit would be a silent misread: converted by
+    // hand or left out, never taken as it is.
+    for (int32_t v = 0; v < kVarCount; ++v) {
+      if (wrong_unit[v] < 0 || result->column[v]) continue;
+      const HeaderField f = ClassifyHeaderField(header[wrong_unit[v]]);
+      *err = std::string(name) + ": the header line (" + header_line + ") gives column \"" +
+             std::string(header[wrong_unit[v]]) + "\" in \"" + f.unit + "\": vork-stats reads " +
+             kVarNames[v] + " in " + NeededUnit(v) + "; convert the values first";
+      return false;
     }
   }
   // A daily mean is no substitute: the program draws maxima and minima.
@@ -243,8 +200,13 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
   };
   for (const auto& r : required) {
     if (!r.ok) {
-      *err = std::string(name) + ": the header line (line 1) names no column for " + r.what +
-             r.why;
+      *err = std::string(name) + ": the header line (" + header_line +
+             ") names no column for " + r.what + r.why;
+      // Title or comment lines above a header are looked through this far.
+      if (header_index == 0 && r.what == required[0].what && lines.size() > 1) {
+        *err += ", nor does any line up to line " + std::to_string(kHeaderSearchLines) +
+                " name a date and a precipitation column";
+      }
       return false;
     }
   }
@@ -252,9 +214,9 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
   KindNotes kind_notes(&result->notes);
   std::string station;  // of the first line that names one
   int32_t station_line = 0;
-  for (size_t n = 1; n < lines.size(); ++n) {
+  for (size_t n = header_index + 1; n < lines.size(); ++n) {
     const std::string where = "line " + std::to_string(n + 1) + ": ";
-    if (Trim(lines[n]).empty()) continue;
+    if (TrimField(lines[n]).empty()) continue;
     const std::vector<std::string_view> fields = SplitFields(lines[n], separator);
     // Fields beyond the header's are allowed when empty (a trailing
     // separator); others mean the columns have shifted.
@@ -299,7 +261,7 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
       }
       const std::string s(fields[i]);
       float x = 0.0f;
-      if (!ParseNumber(s, separator, &x)) {
+      if (!(percent[i] ? ParsePercent(s, separator, &x) : ParseNumber(s, separator, &x))) {
         kind_notes.Add(std::string(header[i]) + " holds no number",
                        where + "cannot read \"" + s + "\" as a number in column " +
                            std::string(header[i]) + "; line skipped");

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/calendar.h"
+#include "csv_header.h"
 
 namespace vork::stats {
 
@@ -169,10 +170,11 @@ bool ReadDailyText(std::string text, const std::string& path, ReadResult* result
     *err = "input file " + path + " is empty";
     return false;
   }
-  const std::string_view first = std::string_view(text).substr(0, text.find_first_of("\r\n"));
-  const char separator = CsvSeparator(first);
+  size_t header = 0;
+  char separator = 0;
+  FindHeader(SplitLines(text), &header, &separator);
   result->fixed_layout = separator == 0;
-  const bool ok = separator != 0 ? ReadCsvRecords(text, path, result, err, separator)
+  const bool ok = separator != 0 ? ReadCsvRecords(text, path, result, err, separator, header)
                                  : ReadObservedRecords(text, path, result, err);
   if (!ok || !CheckOrder(result, path, err)) return false;
   if (result->records.empty()) {

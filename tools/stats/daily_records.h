@@ -57,7 +57,9 @@ std::string DateText(const DailyRecord& r);
 
 // Reads the whole input file: CSV when its first line holds a comma, a
 // semicolon or a tab outside quotes (its separator, in that order), or
-// names a date column between blanks; otherwise the observed daily layout. Lines that cannot be used are skipped and named in the
+// names a date column between blanks, or when one of the lines below it up
+// to line 20 names a date and a precipitation column (a header under title
+// or comment lines); otherwise the observed daily layout. Lines that cannot be used are skipped and named in the
 // notes; the records are put in date order. Returns false with *err set
 // when the file cannot be read at all, yields no record, or gives one day
 // two different records.
@@ -71,9 +73,10 @@ bool ReadDailyText(std::string text, const std::string& path, ReadResult* result
 char CsvSeparator(std::string_view first_line);
 
 // The two forms, on the file's text. `name` is used in messages. With a
-// separator other than the comma a number may have a decimal comma.
+// separator other than the comma a number may have a decimal comma. The CSV
+// header is the line of index `header_index`; the lines above it are skipped.
 bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* result,
-                    std::string* err, char separator = ',');
+                    std::string* err, char separator = ',', size_t header_index = 0);
 bool ReadObservedRecords(std::string_view text, std::string_view name, ReadResult* result,
                          std::string* err);
 

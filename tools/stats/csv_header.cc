@@ -1,0 +1,286 @@
+// Column names and units of a CSV header, as data portals and spreadsheets
+// write them. Names are compared without case, with '_', '-' and '.' taken
+// as blanks ("temp_max", "Temp Max" and R's "temp.max" are one name).
+#include "csv_header.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vork::stats {
+namespace {
+
+struct ColumnName {
+  const char* name;  // in the compared form: lower case, single blanks
+  int32_t role;
+};
+
+// Only names that cannot mean another quantity: no bare "temperature" (a
+// mean?), no "max wind speed" (a gust).
+const ColumnName kColumnNames[] = {
+    {"date", kDateColumn}, {"station", kStationColumn},
+    {"tavg", kMeanTempColumn}, {"tmean", kMeanTempColumn}, {"temp mean", kMeanTempColumn},
+    {"mean temperature", kMeanTempColumn}, {"average temperature", kMeanTempColumn},
+    {"temperature mean", kMeanTempColumn}, {"temperature 2m mean", kMeanTempColumn},
+    {"precipitation", kRain}, {"prcp", kRain}, {"rain", kRain}, {"precip", kRain},
+    {"rainfall", kRain}, {"total precipitation", kRain}, {"precipitation total", kRain},
+    {"precipitation sum", kRain},
+    {"temp max", kTmax}, {"tmax", kTmax}, {"max temp", kTmax}, {"max temperature", kTmax},
+    {"maximum temperature", kTmax}, {"temperature max", kTmax},
+    {"temperature maximum", kTmax}, {"maximum air temperature", kTmax},
+    {"temperature 2m max", kTmax},
+    {"temp min", kTmin}, {"tmin", kTmin}, {"min temp", kTmin}, {"min temperature", kTmin},
+    {"minimum temperature", kTmin}, {"temperature min", kTmin},
+    {"temperature minimum", kTmin}, {"minimum air temperature", kTmin},
+    {"temperature 2m min", kTmin},
+    // AWND: a national service's daily mean wind speed, m/s in its metric export.
+    {"wind", kWindSpeed}, {"wind speed", kWindSpeed}, {"awnd", kWindSpeed},
+    {"mean wind speed", kWindSpeed}, {"average wind speed", kWindSpeed},
+    {"wind speed 10m mean", kWindSpeed},
+    {"wind dir", kWindDir}, {"wind direction", kWindDir}, {"direction", kWindDir},
+    {"radiation", kRad}, {"solar", kRad}, {"srad", kRad}, {"solar radiation", kRad},
+    {"global radiation", kRad}, {"shortwave radiation", kRad},
+    {"shortwave radiation sum", kRad},
+    {"humidity", kRh}, {"rh", kRh}, {"relative humidity", kRh},
+    {"dew point", kDewPoint}, {"dewpoint", kDewPoint}, {"tdew", kDewPoint},
+    {"dew point temperature", kDewPoint}, {"dewpoint temperature", kDewPoint},
+};
+
+// Units in the compared form: lower case without blanks, '_', '.', '^',
+// '*' or parentheses; a degree sign (any encoding) written "deg", "²" "2".
+// Daily totals may add "/day", "d-1" and the like, which are dropped.
+struct UnitSpellings {
+  std::vector<std::string_view> agree, percent, other;
+};
+
+const UnitSpellings kTemperatureUnits = {
+    {"c", "degc", "degreec", "degreesc", "celsius", "degcelsius", "degreescelsius"},
+    {},
+    {"f", "degf", "degreef", "degreesf", "fahrenheit", "degfahrenheit", "degreesfahrenheit",
+     "k", "kelvin", "degk"}};
+const UnitSpellings kPrecipitationUnits = {
+    {"mm", "millimetres", "millimeters", "millimetre", "millimeter", "kg/m2", "kgm-2"},
+    {},
+    {"in", "inch", "inches", "cm", "m", "01mm", "1/10mm", "tenthsmm", "tenthsofmm"}};
+const UnitSpellings kWindSpeedUnits = {
+    {"m/s", "ms-1", "ms", "m/sec", "mps", "meterspersecond", "metrespersecond"},
+    {},
+    {"km/h", "kmh", "kmh-1", "km/hr", "kph", "mph", "mi/h", "knots", "knot", "kn", "kt", "kts",
+     "ft/s"}};
+const UnitSpellings kDirectionUnits = {
+    {"deg", "degree", "degrees", "degreesfromnorth"}, {}, {"rad", "radians"}};
+// The program tells langleys from MJ/m2 by their size: both are read as given.
+const UnitSpellings kRadiationUnits = {
+    {"mj/m2", "mjm-2", "mj/sqm", "ly", "langley", "langleys", "cal/cm2", "calcm-2"},
+    {},
+    {"w/m2", "wm-2", "kw/m2", "kwh/m2", "kwhm-2", "wh/m2", "kj/m2", "kjm-2", "j/m2", "j/cm2"}};
+const UnitSpellings kHumidityUnits = {
+    {"fraction", "frac", "0-1", "ratio", "1", "-"},
+    {"%", "pct", "percent", "%rh", "rh%"},
+    {"g/kg", "g/m3", "kpa", "hpa", "mb", "mbar"}};
+
+const UnitSpellings* SpellingsOf(int32_t role) {
+  switch (role) {
+    case kTmax: case kTmin: case kDewPoint: return &kTemperatureUnits;
+    case kRain: return &kPrecipitationUnits;
+    case kWindSpeed: return &kWindSpeedUnits;
+    case kWindDir: return &kDirectionUnits;
+    case kRad: return &kRadiationUnits;
+    case kRh: return &kHumidityUnits;
+    default: return nullptr;  // the date, the station, a mean: any unit
+  }
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// "Max_Temperature" -> "max temperature".
+std::string NameKey(std::string_view name) {
+  std::string key;
+  for (char c : Lower(name)) {
+    const bool gap = c == ' ' || c == '\t' || c == '_' || c == '-' || c == '.';
+    if (gap && (key.empty() || key.back() == ' ')) continue;
+    key += gap ? ' ' : c;
+  }
+  if (!key.empty() && key.back() == ' ') key.pop_back();
+  return key;
+}
+
+std::string UnitKey(std::string_view unit, bool daily_total) {
+  std::string key;
+  const std::string u = Lower(unit);
+  for (size_t i = 0; i < u.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(u[i]);
+    if (u.compare(i, 3, "\xE2\x84\x83") == 0) {  // the one-character deg C
+      key += "degc";
+      i += 2;
+    } else if (u.compare(i, 2, "\xC2\xB0") == 0 || u.compare(i, 2, "\xC2\xBA") == 0) {
+      key += "deg";  // the degree sign, or the ordinal sign often typed for it
+      ++i;
+    } else if (c == 0xB0 || c == 0xBA) {  // the same two in Latin-1
+      key += "deg";
+    } else if (u.compare(i, 2, "\xC2\xB2") == 0) {
+      key += '2';
+      ++i;
+    } else if (std::string_view(" \t_.^*()").find(static_cast<char>(c)) ==
+               std::string_view::npos) {
+      key += static_cast<char>(c);
+    }
+  }
+  if (daily_total) {
+    for (std::string_view per : {"/day", "/d", "perday", "day-1", "d-1", "/24h", "day"}) {
+      if (key.size() > per.size() && key.compare(key.size() - per.size(), per.size(), per) == 0) {
+        key.resize(key.size() - per.size());
+        break;
+      }
+    }
+  }
+  return key;
+}
+
+int32_t RoleOf(std::string_view key) {
+  for (const ColumnName& c : kColumnNames) {
+    if (key == c.name) return c.role;
+  }
+  return -1;
+}
+
+bool Among(const std::vector<std::string_view>& list, std::string_view key) {
+  return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+// How a unit written after a name of `role` agrees; false when the role
+// takes no unit or the text is no unit of its quantity that vork-stats
+// knows and `known_only` asks for one.
+bool ApplyUnit(std::string_view unit, bool known_only, HeaderField* f) {
+  const UnitSpellings* s = SpellingsOf(f->role);
+  if (s == nullptr) return !known_only;
+  const std::string key = UnitKey(unit, f->role == kRain || f->role == kRad);
+  f->unit = std::string(unit);
+  f->percent = Among(s->percent, key);
+  f->unit_agrees = f->percent || Among(s->agree, key);
+  return !known_only || f->unit_agrees || Among(s->other, key);
+}
+
+}  // namespace
+
+HeaderField ClassifyHeaderField(std::string_view field) {
+  HeaderField f;
+  // "Name (unit)" or "Name [unit]".
+  if (!field.empty() && (field.back() == ')' || field.back() == ']')) {
+    const size_t open = field.rfind(field.back() == ')' ? '(' : '[');
+    if (open != std::string_view::npos && open > 0) {
+      f.role = RoleOf(NameKey(field.substr(0, open)));
+      if (f.role >= 0) {
+        ApplyUnit(field.substr(open + 1, field.size() - open - 2), false, &f);
+        return f;
+      }
+    }
+  }
+  const std::string key = NameKey(field);
+  // The portal that writes this name gives km/h unless asked for m/s: the
+  // name is read only with its unit.
+  if (key == "wind speed 10m mean") return HeaderField{};
+  f.role = RoleOf(key);
+  if (f.role >= 0) return f;
+  // "precipitation_mm", "wind_speed_m_s": a known name, then a unit of its
+  // quantity; a single letter ("tmax_c", "tmax_f") could be a flag column.
+  for (size_t at = key.find(' '); at != std::string::npos; at = key.find(' ', at + 1)) {
+    HeaderField g;
+    g.role = RoleOf(key.substr(0, at));
+    const std::string_view unit = std::string_view(key).substr(at + 1);
+    if (g.role >= 0 && (UnitKey(unit, false).size() >= 2 || unit == "%") && ApplyUnit(unit, true, &g)) {
+      return g;
+    }
+  }
+  return HeaderField{};
+}
+
+const char* NeededUnit(int32_t var) {
+  switch (var) {
+    case kRain: return "mm";
+    case kTmax: case kTmin: case kDewPoint: return "deg C";
+    case kWindSpeed: return "m/s";
+    case kWindDir: return "degrees";
+    case kRad: return "MJ/m2 (or langleys)";
+    case kRh: return "a fraction (0-1) or %";
+    default: return "";
+  }
+}
+
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+// The separator after the field that starts `line`: one inside double
+// quotes belongs to its field ("sun, then rain"). ' ' stands for a run of
+// blanks.
+size_t FieldEnd(std::string_view line, char separator) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (!quoted && (line[i] == separator || (separator == ' ' && Blank(line[i])))) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool Names(std::string_view line, char separator, int32_t role) {
+  for (std::string_view field : SplitFields(line, separator)) {
+    if (ClassifyHeaderField(field).role == role) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view TrimField(std::string_view s) {
+  while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') {
+    return TrimField(s.substr(1, s.size() - 2));  // " 12.5 " is 12.5
+  }
+  return s;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line, char separator) {
+  std::vector<std::string_view> fields;
+  if (separator == ' ') line = TrimField(line);
+  while (true) {
+    size_t end = FieldEnd(line, separator);
+    fields.push_back(TrimField(line.substr(0, end)));
+    if (end == std::string_view::npos) return fields;
+    line.remove_prefix(end + 1);
+    while (separator == ' ' && !line.empty() && Blank(line.front())) line.remove_prefix(1);
+  }
+}
+
+char CsvSeparator(std::string_view first_line) {
+  for (char c : {',', ';', '\t'}) {
+    if (FieldEnd(first_line, c) != std::string_view::npos) return c;
+  }
+  // Blank-separated names, such as scripts write: only with a date column,
+  // so that the observed layout under a title line stays that layout.
+  for (std::string_view name : SplitFields(first_line, ' ')) {
+    if (Lower(name) == "date") return ' ';
+  }
+  return 0;
+}
+
+void FindHeader(const std::vector<std::string_view>& lines, size_t* index, char* separator) {
+  *index = 0;
+  *separator = lines.empty() ? 0 : CsvSeparator(lines[0]);
+  if (lines.empty() || (*separator != 0 && Names(lines[0], *separator, kDateColumn))) return;
+  for (size_t n = 1; n < lines.size() && n < kHeaderSearchLines; ++n) {
+    const char s = CsvSeparator(lines[n]);
+    if (s != 0 && Names(lines[n], s, kDateColumn) && Names(lines[n], s, kRain)) {
+      *index = n;
+      *separator = s;
+      return;
+    }
+  }
+}
+
+}  // namespace vork::stats

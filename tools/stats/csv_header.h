@@ -1,0 +1,49 @@
+// The header of a CSV daily record: what each column name means, in which
+// unit it says its values are, and which line of the file the header is.
+#ifndef VORK_TOOLS_STATS_CSV_HEADER_H_
+#define VORK_TOOLS_STATS_CSV_HEADER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daily_records.h"
+
+namespace vork::stats {
+
+// Columns that carry no variable of a day.
+constexpr int32_t kDateColumn = kVarCount;
+constexpr int32_t kStationColumn = kVarCount + 1;
+constexpr int32_t kMeanTempColumn = kVarCount + 2;  // a daily mean temperature
+
+// What one header field names. A unit follows the name in parentheses or
+// brackets ("Precipitation (mm)", "temp_max [C]") or, when it cannot be
+// part of the name, after an underscore ("precipitation_mm").
+struct HeaderField {
+  int32_t role = -1;      // a Var or one of the columns above; -1: not used
+  std::string unit;       // as written, "" when none is given
+  bool unit_agrees = true;  // the values are in the unit vork-stats reads
+  bool percent = false;     // humidity in percent: read divided by 100
+};
+HeaderField ClassifyHeaderField(std::string_view field);
+
+// The unit vork-stats reads a variable in, for messages.
+const char* NeededUnit(int32_t var);
+
+// The header of a CSV file: line 1 when it names a date column, else the
+// first line among the first kHeaderSearchLines naming a date and a
+// precipitation column (title or comment lines above it). Sets the index of
+// that line and its separator; separator 0 when no line is a CSV header and
+// line 1 has no separator either: the observed daily layout.
+constexpr size_t kHeaderSearchLines = 20;
+void FindHeader(const std::vector<std::string_view>& lines, size_t* index, char* separator);
+
+// A field without the blanks and the double quotes around it.
+std::string_view TrimField(std::string_view s);
+// The fields of one line, trimmed and unquoted.
+std::vector<std::string_view> SplitFields(std::string_view line, char separator);
+
+}  // namespace vork::stats
+
+#endif  // VORK_TOOLS_STATS_CSV_HEADER_H_
