@@ -92,6 +92,35 @@ std::string Statistics(const TempDir& dir, const std::string& input, std::string
   return rows;
 }
 
+// A national service flags a value that failed its checks in the column
+// beside it; such a value is missing, however plausible it looks.
+TEST(ExportedRecords, ValuesThatFailedTheSourcesQualityCheckAreMissing) {
+  std::vector<Day> days = TwoYears(), without = days;
+  without[40].rain = "";
+  without[100].tmax = "";
+  without[101].tmax = "";
+  days[40].rain = "500.0";
+  days[100].tmax = days[101].tmax = "59.0";
+  std::vector<std::string> flagged = NationalService(days);
+  flagged[41].replace(flagged[41].find("\"T,,7,0700\""), 11, "\"T,X,7,0700\"");
+  for (size_t line : {101, 102}) {
+    flagged[line].replace(flagged[line].rfind("\",,7\""), 5, "\",I,7\"");
+  }
+  TempDir dir;
+  dir.PutText("without.csv", Join(Plain(without), "\n"));
+  dir.PutText("flagged.csv", Join(flagged, "\n"));
+  std::string err;
+  const std::string expected = Statistics(dir, "without.csv", &err);
+  ASSERT_NE(std::string::npos, expected.find("PRCP")) << expected;
+  EXPECT_EQ(expected, Statistics(dir, "flagged.csv", &err));
+  for (const char* said : {"line 42: PRCP 500.0 failed the source's quality check (flag X in "
+                           "PRCP_ATTRIBUTES); taken as missing",
+                           "line 103: TMAX 59.0 failed the source's quality check (flag I in "
+                           "TMAX_ATTRIBUTES); taken as missing"}) {
+    EXPECT_NE(std::string::npos, err.find(said)) << said << "\n" << err;
+  }
+}
+
 TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
   const std::vector<Day> days = TwoYears();
   const std::vector<std::string> plain = Plain(days);

@@ -1,6 +1,8 @@
 // CSV daily records: a header line naming the columns, then one line per
-// day. Columns are found by name; unknown columns (a "weather" category, a
-// national service's *_ATTRIBUTES flags) are ignored. Fields are separated
+// day. Columns are found by name; unknown columns (a "weather" category)
+// are ignored. A national service's X_ATTRIBUTES column beside a value
+// column X holds its flags; a quality flag there means the value failed
+// the service's checks. Fields are separated
 // by commas, or by semicolons, tabs or blanks, which leave the comma free
 // to be a decimal mark.
 #include <algorithm>
@@ -182,6 +184,15 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
       return false;
     }
   }
+  // Flags beside a value column: "measurement,quality,source[,time]".
+  std::vector<int32_t> flags(header.size(), -1);
+  for (size_t i = 0; i < header.size(); ++i) {
+    if (role[i] < 0) continue;
+    const std::string attributes = Lower(header[i]) + "_attributes";
+    for (size_t j = 0; j < header.size(); ++j) {
+      if (Lower(header[j]) == attributes) flags[i] = static_cast<int32_t>(j);
+    }
+  }
   // A daily mean is no substitute: the program draws maxima and minima.
   const char* const mean_only =
       mean_temperature ? "; a daily mean temperature (TAVG) is not enough: the program needs "
@@ -254,6 +265,19 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
     for (size_t i = 0; i < header.size() && !bad; ++i) {
       const int32_t v = role[i];
       if (v < 0 || IsMissingText(fields[i])) continue;
+      if (flags[i] >= 0) {
+        std::string_view quality = fields[flags[i]];  // the second flag
+        const size_t comma = quality.find(',');
+        quality = comma == std::string_view::npos ? "" : quality.substr(comma + 1);
+        quality = Trim(quality.substr(0, quality.find(',')));
+        if (!quality.empty()) {
+          kind_notes.Add(std::string(header[i]) + " failed the quality check",
+                         where + std::string(header[i]) + " " + std::string(fields[i]) +
+                             " failed the source's quality check (flag " + std::string(quality) +
+                             " in " + std::string(header[flags[i]]) + "); taken as missing");
+          continue;
+        }
+      }
       if (v == kRain && IsTrace(fields[i])) {
         rec.value[v] = 0.0f;
         rec.have[v] = true;
