@@ -269,7 +269,7 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
         std::string_view quality = fields[flags[i]];  // the second flag
         const size_t comma = quality.find(',');
         quality = comma == std::string_view::npos ? "" : quality.substr(comma + 1);
-        quality = Trim(quality.substr(0, quality.find(',')));
+        quality = TrimField(quality.substr(0, quality.find(',')));
         if (!quality.empty()) {
           kind_notes.Add(std::string(header[i]) + " failed the quality check",
                          where + std::string(header[i]) + " " + std::string(fields[i]) +
