@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -272,6 +274,11 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
   for (size_t i = 1; i < plain.size(); ++i) percent.push_back(plain[i] + ",81");
   std::vector<std::string> leap_day = plain;
   leap_day.insert(leap_day.begin() + 60, "2003-02-29,0.0,5.0,1.0,2.0");
+  // A portal's hourly export: its "time" is the date and the hour.
+  std::vector<std::string> hourly = {"time,precipitation,temp_max,temp_min,wind"};
+  for (size_t i = 1; i < plain.size(); ++i) {
+    hourly.push_back(plain[i].substr(0, 10) + "T00:00" + plain[i].substr(10));
+  }
   const struct {
     const char* name;
     std::string text;
@@ -304,6 +311,8 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
       {"percent.csv", Join(percent, "\n"), 0,
        "humidity looks like percent (731 values from 1 to 100, taken as missing): vork-stats "
        "reads a fraction (0-1)"},
+      {"hourly.csv", Join(hourly, "\n"), 1,
+       "(likely cause: dates must be YYYY-MM-DD (or YYYYMMDD, YYYY/MM/DD))"},
       {"leap.csv", Join(leap_day, "\n"), 0,
        "line 61: cannot read \"2003-02-29\" as a date: 2003 is not a leap year; line skipped"},
   };
@@ -392,7 +401,9 @@ TEST(ExportedRecords, ColumnNamesWithTheirUnitReadAsThePlainNames) {
   for (const char* name : {"RH (%)", "humidity_pct", "Relative Humidity [percent]"}) {
     dir.PutText("percent.csv", Join(WithHeader(percent, plain[0] + "," + name), "\n"));
     EXPECT_EQ(humidity, Statistics(dir, "percent.csv", &err)) << name << "\n" << err;
-    EXPECT_EQ(std::string::npos, err.find("percent")) << name << "\n" << err;
+    // Converted with one note, and not taken for percent in a fraction column.
+    EXPECT_EQ("vork-stats: " + std::string(name) + ": converted from percent to a fraction\n",
+              err);
   }
 }
 
@@ -405,19 +416,17 @@ TEST(ExportedRecords, ColumnsInOtherUnitsStopWithOneLine) {
     std::string header;
     const char* said;
   } cases[] = {
-      {"Station: HARBOUR POINT\ndate,Precipitation (in)" + rest,  // a line above the header
-       "the header line (line 2) gives column \"Precipitation (in)\" in \"in\": vork-stats reads "
-       "precipitation in mm; convert the values first"},
-      {"date,prcp_inches" + rest, "column \"prcp_inches\" in \"inches\": vork-stats reads "
-                                  "precipitation in mm"},
+      {"Station: HARBOUR POINT\ndate,Precipitation (mm/h)" + rest,  // a line above the header
+       "the header line (line 2) gives column \"Precipitation (mm/h)\" in \"mm/h\": vork-stats "
+       "reads precipitation in mm; convert the values first"},
       {"date,Precipitation (total)" + rest, "in \"total\": vork-stats reads precipitation in mm"},
-      {"date,rain,Max Temperature (\xC2\xB0" "F),temp_min,wind",
-       "column \"Max Temperature (\xC2\xB0" "F)\" in \"\xC2\xB0" "F\": vork-stats reads temp_max "
+      {"date,rain,Max Temperature (\xC2\xB0" "R),temp_min,wind",
+       "column \"Max Temperature (\xC2\xB0" "R)\" in \"\xC2\xB0" "R\": vork-stats reads temp_max "
        "in deg C"},
-      {"date,rain,temp_max,TMIN (K),wind", "in \"K\": vork-stats reads temp_min in deg C"},
-      {"date,rain,temp_max,temp_min,wind_speed (km/h)", "in \"km/h\": vork-stats reads wind in m/s"},
-      {"date,rain,temp_max,temp_min,Wind [mph]", "in \"mph\": vork-stats reads wind in m/s"},
-      {"date,rain,temp_max,temp_min,wind_knots", "in \"knots\": vork-stats reads wind in m/s"},
+      {"date,rain,temp_max,temp_min,Wind (Beaufort)", "in \"Beaufort\": vork-stats reads wind in m/s"},
+      {"date,rain,temp_max,temp_min,wind,wind_dir_rad",
+       "column \"wind_dir_rad\" in \"rad\": vork-stats reads wind_dir in degrees"},
+      // A daily value in W/m2 may be the mean of the day or of its daylight.
       {"date,rain,temp_max,temp_min,wind,Solar radiation (W/m2)",
        "in \"W/m2\": vork-stats reads radiation in MJ/m2 (or langleys)"},
       {"date,rain,temp_max,temp_min,wind,humidity (g/kg)",
@@ -426,8 +435,7 @@ TEST(ExportedRecords, ColumnsInOtherUnitsStopWithOneLine) {
   TempDir dir;
   for (const auto& c : cases) {
     std::vector<std::string> lines = WithHeader(plain, c.header);
-    if (c.header.find("Solar") != std::string::npos || c.header.find("humidity") !=
-        std::string::npos) {
+    if (std::count(c.header.begin(), c.header.end(), ',') > 4) {
       for (size_t i = 1; i < lines.size(); ++i) lines[i] += ",12.0";
     }
     dir.PutText("units.csv", Join(lines, "\n"));
@@ -437,6 +445,170 @@ TEST(ExportedRecords, ColumnsInOtherUnitsStopWithOneLine) {
     EXPECT_EQ(err.size() - 1, err.find('\n', err.rfind(c.said))) << "last line\n" << err;
     EXPECT_FALSE(dir.Exists("S.WP1") || dir.Exists("S.WND")) << c.header;
   }
+}
+
+// Values in units the header names, written from the plain file's days.
+// Where the other unit is a decimal multiple (deg F, K, km/h, cm, m,
+// tenths of mm, J/cm2, kJ/m2, J/m2) the value is written exactly, from the
+// tenths; elsewhere (inches, mph, knots, ft/s, kWh/m2, Wh/m2) with 17
+// digits. Either way converting back in double lands within a few units of
+// the last place of the double nearest the plain decimal, far closer than
+// any halfway point between two floats is to a decimal of one place, so
+// the rows compare exactly.
+int64_t Tenths(const std::string& v) { return std::llround(std::stod(v) * 10.0); }
+std::string Fixed(int64_t scaled, int places) {
+  std::string digits = std::to_string(scaled < 0 ? -scaled : scaled);
+  if (digits.size() <= static_cast<size_t>(places)) {
+    digits.insert(0, places + 1 - digits.size(), '0');
+  }
+  if (places > 0) digits.insert(digits.size() - places, ".");
+  return (scaled < 0 ? "-" : "") + digits;
+}
+std::string Digits17(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", x);
+  return buf;
+}
+using Unit = std::string (*)(const std::string&);
+std::string Same(const std::string& v) { return v; }
+std::string Fahrenheit(const std::string& v) { return Fixed(Tenths(v) * 18 + 3200, 2); }
+std::string Kelvin(const std::string& v) { return Fixed(Tenths(v) * 10 + 27315, 2); }
+std::string KilometresPerHour(const std::string& v) { return Fixed(Tenths(v) * 36, 2); }
+std::string Centimetres(const std::string& v) { return Fixed(Tenths(v), 2); }
+std::string Metres(const std::string& v) { return Fixed(Tenths(v), 4); }
+std::string TenthsOfMm(const std::string& v) { return Fixed(Tenths(v), 0); }
+std::string JoulesPerCm2(const std::string& v) { return Fixed(Tenths(v) * 10, 0); }
+std::string KilojoulesPerM2(const std::string& v) { return Fixed(Tenths(v) * 100, 0); }
+std::string JoulesPerM2(const std::string& v) { return Fixed(Tenths(v) * 100000, 0); }
+std::string Inches(const std::string& v) { return Digits17(std::stod(v) / 25.4); }
+std::string MilesPerHour(const std::string& v) { return Digits17(std::stod(v) / 0.44704); }
+std::string Knots(const std::string& v) { return Digits17(std::stod(v) * 3600.0 / 1852.0); }
+std::string FeetPerSecond(const std::string& v) { return Digits17(std::stod(v) / 0.3048); }
+std::string KilowattHours(const std::string& v) { return Digits17(std::stod(v) / 3.6); }
+std::string WattHours(const std::string& v) { return Digits17(std::stod(v) / 0.0036); }
+
+enum Field { kRainField, kTmaxField, kTminField, kWindField, kRadField, kClockField };
+struct Column {
+  Field field;
+  Unit unit;
+};
+
+// The two years with a radiation column (MJ/m2), under `header`, the
+// columns in the given order after the date.
+std::vector<std::string> Written(const std::vector<Day>& days, const std::string& header,
+                                 const std::vector<Column>& columns) {
+  std::vector<std::string> lines = {header};
+  for (size_t i = 0; i < days.size(); ++i) {
+    const Day& x = days[i];
+    const std::string rad = Fixed(30 + static_cast<int64_t>(i % 25) * 11, 1);
+    const std::string* value[] = {&x.rain, &x.tmax, &x.tmin, &x.wind, &rad};
+    std::string line = Date(x);
+    for (const Column& c : columns) {
+      line += "," + (c.field == kClockField ? std::string("07:00") : c.unit(*value[c.field]));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A header naming a unit vork-stats converts gives the rows of the same
+// days in the units it reads, with one note per converted column and none
+// of the warnings that guess units from values.
+TEST(ExportedRecords, ValuesInTheUnitTheHeaderNamesAreConverted) {
+  const std::vector<Day> days = TwoYears();
+  const std::vector<Column> plain_columns = {{kRainField, Same}, {kTmaxField, Same},
+                                             {kTminField, Same}, {kWindField, Same},
+                                             {kRadField, Same}};
+  const std::string plain_header = "date,precipitation,temp_max,temp_min,wind,radiation";
+  const struct {
+    const char* name;
+    std::string preamble, header;
+    std::vector<Column> columns;
+    int converted;
+    const char* note;  // one of them, exactly
+  } cases[] = {
+      {"f-in-kmh.csv", "", "Date,Precipitation (in),TMAX (\xC2\xB0" "F),TMIN (\xC2\xB0" "F),"
+       "Wind (km/h),radiation",
+       {{kRainField, Inches}, {kTmaxField, Fahrenheit}, {kTminField, Fahrenheit},
+        {kWindField, KilometresPerHour}, {kRadField, Same}},
+       4, "TMAX (\xC2\xB0" "F): converted from deg F to deg C"},
+      {"k-cm-mph-kwh.csv", "", "date,precipitation_cm,temp_max [K],temp_min (kelvin),"
+       "wind_speed_mph,Solar radiation (kWh/m2/day)",
+       {{kRainField, Centimetres}, {kTmaxField, Kelvin}, {kTminField, Kelvin},
+        {kWindField, MilesPerHour}, {kRadField, KilowattHours}},
+       5, "wind_speed_mph: converted from mph to m/s"},
+      {"m-knots-jcm2.csv", "", "date,rain (m),tmax (degF),tmin (fahrenheit),Wind (knots),"
+       "radiation (J/cm\xC2\xB2)",
+       {{kRainField, Metres}, {kTmaxField, Fahrenheit}, {kTminField, Fahrenheit},
+        {kWindField, Knots}, {kRadField, JoulesPerCm2}},
+       5, "radiation (J/cm\xC2\xB2): converted from J/cm2 to MJ/m2"},
+      {"tenths-kt-kj.csv", "", "DATE,PRCP (tenths of mm),TMAX (C),TMIN (C),AWND (kt),"
+       "srad (kJ/m2)",
+       {{kRainField, TenthsOfMm}, {kTmaxField, Same}, {kTminField, Same},
+        {kWindField, Knots}, {kRadField, KilojoulesPerM2}},
+       3, "PRCP (tenths of mm): converted from tenths of mm to mm"},
+      {"inches-fts-wh.csv", "", "date,precipitation (inches),temp_max,temp_min,wind (ft/s),"
+       "radiation (Wh/m2)",
+       {{kRainField, Inches}, {kTmaxField, Same}, {kTminField, Same},
+        {kWindField, FeetPerSecond}, {kRadField, WattHours}},
+       3, "wind (ft/s): converted from ft/s to m/s"},
+      // The portal's daily export in its imperial units.
+      {"portal-imperial.csv", "", "time,temperature_2m_max (\xC2\xB0" "F),temperature_2m_min "
+       "(\xC2\xB0" "F),precipitation_sum (inch),wind_speed_10m_mean (mp/h),"
+       "shortwave_radiation_sum (J/m\xC2\xB2)",
+       {{kTmaxField, Fahrenheit}, {kTminField, Fahrenheit}, {kRainField, Inches},
+        {kWindField, MilesPerHour}, {kRadField, JoulesPerM2}},
+       5, "precipitation_sum (inch): converted from inches to mm"},
+      // ... and as it comes by default: coordinates above, "time", km/h.
+      {"portal.csv",
+       "latitude,longitude,elevation,utc_offset_seconds,timezone,timezone_abbreviation\n"
+       "47.61,-122.33,56.0,0,GMT,GMT\n\n",
+       "time,temperature_2m_max (\xC2\xB0" "C),temperature_2m_min (\xC2\xB0" "C),"
+       "precipitation_sum (mm),wind_speed_10m_mean (km/h),shortwave_radiation_sum (MJ/m\xC2\xB2)",
+       {{kTmaxField, Same}, {kTminField, Same}, {kRainField, Same},
+        {kWindField, KilometresPerHour}, {kRadField, Same}},
+       1, "wind_speed_10m_mean (km/h): converted from km/h to m/s"},
+      // A clock time beside the date is no date.
+      {"clock.csv", "", "date,time,precipitation,temp_max,temp_min,wind,radiation",
+       {{kClockField, Same}, {kRainField, Same}, {kTmaxField, Same}, {kTminField, Same},
+        {kWindField, Same}, {kRadField, Same}},
+       0, ""},
+  };
+  TempDir dir;
+  dir.PutText("plain.csv", Join(Written(days, plain_header, plain_columns), "\n"));
+  std::string err;
+  const std::string expected = Statistics(dir, "plain.csv", &err);
+  ASSERT_NE(std::string::npos, expected.find("RAD")) << expected;
+  for (const auto& c : cases) {
+    dir.PutText(c.name, c.preamble + Join(Written(days, c.header, c.columns), "\n"));
+    EXPECT_EQ(expected, Statistics(dir, c.name, &err)) << c.name << "\n" << err;
+    size_t notes = 0;
+    for (size_t at = err.find(": converted from "); at != std::string::npos;
+         at = err.find(": converted from ", at + 1)) {
+      ++notes;
+    }
+    EXPECT_EQ(static_cast<size_t>(c.converted), notes) << c.name << "\n" << err;
+    if (c.converted > 0) {
+      EXPECT_NE(std::string::npos, err.find("vork-stats: " + std::string(c.note) + "\n"))
+          << c.name << "\n" << err;
+    }
+    EXPECT_EQ(std::string::npos, err.find("look")) << c.name << "\n" << err;
+  }
+  Statistics(dir, "portal.csv", &err);
+  EXPECT_NE(std::string::npos, err.find("lines 1-3 above the header (line 4) skipped")) << err;
+  // A windy station: its km/h are converted without a word; the same m/s
+  // under a bare name still look like km/h.
+  std::vector<Day> windy = days;
+  for (Day& x : windy) x.wind = Fixed(Tenths(x.wind) * 4, 1);
+  dir.PutText("windy.csv", Join(Written(windy, plain_header, plain_columns), "\n"));
+  const std::string windy_rows = Statistics(dir, "windy.csv", &err);
+  EXPECT_NE(std::string::npos, err.find("wind speeds look like km/h or knots")) << err;
+  std::vector<Column> kmh = plain_columns;
+  kmh[3].unit = KilometresPerHour;
+  dir.PutText("windy-kmh.csv", Join(Written(windy, "date,precipitation,temp_max,temp_min,"
+                                                   "wind (km/h),radiation", kmh), "\n"));
+  EXPECT_EQ(windy_rows, Statistics(dir, "windy-kmh.csv", &err));
+  EXPECT_EQ("vork-stats: wind (km/h): converted from km/h to m/s\n", err);
 }
 
 // Title, station and comment lines above the header are skipped with one

@@ -17,7 +17,7 @@ struct ColumnName {
 // Only names that cannot mean another quantity: no bare "temperature" (a
 // mean?), no "max wind speed" (a gust).
 const ColumnName kColumnNames[] = {
-    {"date", kDateColumn}, {"station", kStationColumn},
+    {"date", kDateColumn}, {"time", kTimeColumn}, {"station", kStationColumn},
     {"tavg", kMeanTempColumn}, {"tmean", kMeanTempColumn}, {"temp mean", kMeanTempColumn},
     {"mean temperature", kMeanTempColumn}, {"average temperature", kMeanTempColumn},
     {"temperature mean", kMeanTempColumn}, {"temperature 2m mean", kMeanTempColumn},
@@ -48,34 +48,59 @@ const ColumnName kColumnNames[] = {
 // Units in the compared form: lower case without blanks, '_', '.', '^',
 // '*' or parentheses; a degree sign (any encoding) written "deg", "²" "2".
 // Daily totals may add "/day", "d-1" and the like, which are dropped.
+// Converted are only units that say exactly what their values are: W/m2
+// stays refused, since a daily value in it may be the mean of the day or
+// of its daylight hours, or an instant's.
+struct Converted {
+  std::string_view key;
+  Conversion from;
+};
 struct UnitSpellings {
-  std::vector<std::string_view> agree, percent, other;
+  std::vector<std::string_view> agree;
+  std::vector<Converted> converted;
+  std::vector<std::string_view> other;  // known, not converted
 };
 
+constexpr Conversion kF = Conversion::kFahrenheit, kK = Conversion::kKelvin;
 const UnitSpellings kTemperatureUnits = {
     {"c", "degc", "degreec", "degreesc", "celsius", "degcelsius", "degreescelsius"},
-    {},
-    {"f", "degf", "degreef", "degreesf", "fahrenheit", "degfahrenheit", "degreesfahrenheit",
-     "k", "kelvin", "degk"}};
+    {{"f", kF}, {"degf", kF}, {"degreef", kF}, {"degreesf", kF}, {"fahrenheit", kF},
+     {"degfahrenheit", kF}, {"degreesfahrenheit", kF},
+     {"k", kK}, {"kelvin", kK}, {"kelvins", kK}, {"degk", kK}},
+    {}};
+constexpr Conversion kIn = Conversion::kInch, kCm = Conversion::kCentimetre,
+                     kM = Conversion::kMetre, kTenth = Conversion::kTenthMillimetre;
 const UnitSpellings kPrecipitationUnits = {
     {"mm", "millimetres", "millimeters", "millimetre", "millimeter", "kg/m2", "kgm-2"},
-    {},
-    {"in", "inch", "inches", "cm", "m", "01mm", "1/10mm", "tenthsmm", "tenthsofmm"}};
+    {{"in", kIn}, {"inch", kIn}, {"inches", kIn}, {"cm", kCm}, {"centimetres", kCm},
+     {"centimeters", kCm}, {"m", kM}, {"metres", kM}, {"meters", kM}, {"01mm", kTenth},
+     {"1/10mm", kTenth}, {"tenthsmm", kTenth}, {"tenthsofmm", kTenth}},
+    {}};
+constexpr Conversion kKmh = Conversion::kKilometrePerHour, kMph = Conversion::kMilePerHour,
+                     kKn = Conversion::kKnot, kFts = Conversion::kFootPerSecond;
 const UnitSpellings kWindSpeedUnits = {
     {"m/s", "ms-1", "ms", "m/sec", "mps", "meterspersecond", "metrespersecond"},
-    {},
-    {"km/h", "kmh", "kmh-1", "km/hr", "kph", "mph", "mi/h", "knots", "knot", "kn", "kt", "kts",
-     "ft/s"}};
+    {{"km/h", kKmh}, {"kmh", kKmh}, {"kmh-1", kKmh}, {"km/hr", kKmh}, {"kph", kKmh},
+     {"kmph", kKmh}, {"mph", kMph}, {"mi/h", kMph}, {"mp/h", kMph}, {"milesperhour", kMph},
+     {"knots", kKn}, {"knot", kKn}, {"kn", kKn}, {"kt", kKn}, {"kts", kKn}, {"ft/s", kFts},
+     {"fts-1", kFts}, {"ft/sec", kFts}},
+    {}};
 const UnitSpellings kDirectionUnits = {
     {"deg", "degree", "degrees", "degreesfromnorth"}, {}, {"rad", "radians"}};
-// The program tells langleys from MJ/m2 by their size: both are read as given.
+// The program tells langleys from MJ/m2 by their size: both are read as
+// given. Energies per area are the day's total.
+constexpr Conversion kKwh = Conversion::kKilowattHour, kWh = Conversion::kWattHour,
+                     kKj = Conversion::kKilojoule, kJ = Conversion::kJoule,
+                     kJcm2 = Conversion::kJoulePerSquareCentimetre;
 const UnitSpellings kRadiationUnits = {
     {"mj/m2", "mjm-2", "mj/sqm", "ly", "langley", "langleys", "cal/cm2", "calcm-2"},
-    {},
-    {"w/m2", "wm-2", "kw/m2", "kwh/m2", "kwhm-2", "wh/m2", "kj/m2", "kjm-2", "j/m2", "j/cm2"}};
+    {{"kwh/m2", kKwh}, {"kwhm-2", kKwh}, {"wh/m2", kWh}, {"whm-2", kWh}, {"kj/m2", kKj},
+     {"kjm-2", kKj}, {"j/m2", kJ}, {"jm-2", kJ}, {"j/cm2", kJcm2}, {"jcm-2", kJcm2}},
+    {"w/m2", "wm-2", "wm2", "kw/m2", "kwm-2"}};
+constexpr Conversion kPct = Conversion::kPercent;
 const UnitSpellings kHumidityUnits = {
     {"fraction", "frac", "0-1", "ratio", "1", "-"},
-    {"%", "pct", "percent", "%rh", "rh%"},
+    {{"%", kPct}, {"pct", kPct}, {"percent", kPct}, {"%rh", kPct}, {"rh%", kPct}},
     {"g/kg", "g/m3", "kpa", "hpa", "mb", "mbar"}};
 
 const UnitSpellings* SpellingsOf(int32_t role) {
@@ -160,9 +185,12 @@ bool ApplyUnit(std::string_view unit, bool known_only, HeaderField* f) {
   if (s == nullptr) return !known_only;
   const std::string key = UnitKey(unit, f->role == kRain || f->role == kRad);
   f->unit = std::string(unit);
-  f->percent = Among(s->percent, key);
-  f->unit_agrees = f->percent || Among(s->agree, key);
-  return !known_only || f->unit_agrees || Among(s->other, key);
+  f->unit_agrees = Among(s->agree, key);
+  for (const Converted& c : s->converted) {
+    if (key == c.key) f->conversion = c.from;
+  }
+  return !known_only || f->unit_agrees || f->conversion != Conversion::kNone ||
+         Among(s->other, key);
 }
 
 }  // namespace
@@ -199,6 +227,52 @@ HeaderField ClassifyHeaderField(std::string_view field) {
   return HeaderField{};
 }
 
+double Convert(Conversion from, double x) {
+  switch (from) {
+    case Conversion::kNone: return x;
+    case Conversion::kPercent: return x / 100.0;
+    case Conversion::kFahrenheit: return (x - 32.0) * 5.0 / 9.0;
+    case Conversion::kKelvin: return x - 273.15;
+    case Conversion::kInch: return x * 25.4;
+    case Conversion::kCentimetre: return x * 10.0;
+    case Conversion::kMetre: return x * 1000.0;
+    case Conversion::kTenthMillimetre: return x / 10.0;
+    case Conversion::kKilometrePerHour: return x / 3.6;
+    case Conversion::kMilePerHour: return x * 0.44704;
+    case Conversion::kKnot: return x * 1852.0 / 3600.0;  // the nautical mile per hour
+    case Conversion::kFootPerSecond: return x * 0.3048;
+    case Conversion::kKilowattHour: return x * 3.6;
+    case Conversion::kWattHour: return x * 0.0036;
+    case Conversion::kKilojoule: return x / 1000.0;
+    case Conversion::kJoule: return x / 1000000.0;
+    case Conversion::kJoulePerSquareCentimetre: return x / 100.0;
+  }
+  return x;
+}
+
+const char* ConversionText(Conversion from) {
+  switch (from) {
+    case Conversion::kNone: return "";
+    case Conversion::kPercent: return "percent to a fraction";
+    case Conversion::kFahrenheit: return "deg F to deg C";
+    case Conversion::kKelvin: return "K to deg C";
+    case Conversion::kInch: return "inches to mm";
+    case Conversion::kCentimetre: return "cm to mm";
+    case Conversion::kMetre: return "m to mm";
+    case Conversion::kTenthMillimetre: return "tenths of mm to mm";
+    case Conversion::kKilometrePerHour: return "km/h to m/s";
+    case Conversion::kMilePerHour: return "mph to m/s";
+    case Conversion::kKnot: return "knots to m/s";
+    case Conversion::kFootPerSecond: return "ft/s to m/s";
+    case Conversion::kKilowattHour: return "kWh/m2 to MJ/m2";
+    case Conversion::kWattHour: return "Wh/m2 to MJ/m2";
+    case Conversion::kKilojoule: return "kJ/m2 to MJ/m2";
+    case Conversion::kJoule: return "J/m2 to MJ/m2";
+    case Conversion::kJoulePerSquareCentimetre: return "J/cm2 to MJ/m2";
+  }
+  return "";
+}
+
 const char* NeededUnit(int32_t var) {
   switch (var) {
     case kRain: return "mm";
@@ -229,7 +303,8 @@ size_t FieldEnd(std::string_view line, char separator) {
 
 bool Names(std::string_view line, char separator, int32_t role) {
   for (std::string_view field : SplitFields(line, separator)) {
-    if (ClassifyHeaderField(field).role == role) return true;
+    const int32_t r = ClassifyHeaderField(field).role;
+    if (r == role || (role == kDateColumn && r == kTimeColumn)) return true;
   }
   return false;
 }

@@ -16,6 +16,20 @@ namespace vork::stats {
 constexpr int32_t kDateColumn = kVarCount;
 constexpr int32_t kStationColumn = kVarCount + 1;
 constexpr int32_t kMeanTempColumn = kVarCount + 2;  // a daily mean temperature
+constexpr int32_t kTimeColumn = kVarCount + 3;  // the date when no column is named date
+
+// A unit the values are converted from, to the one vork-stats reads.
+enum class Conversion : int32_t {
+  kNone, kPercent, kFahrenheit, kKelvin, kInch, kCentimetre, kMetre, kTenthMillimetre,
+  kKilometrePerHour, kMilePerHour, kKnot, kFootPerSecond,
+  kKilowattHour, kWattHour, kKilojoule, kJoule, kJoulePerSquareCentimetre
+};
+// A value in `from`, in the unit read: computed in double, as written in
+// the .cc, so that a value that converts exactly gives the float its
+// converted decimal does.
+double Convert(Conversion from, double x);
+// "deg F to deg C", for the column's note.
+const char* ConversionText(Conversion from);
 
 // What one header field names. A unit follows the name in parentheses or
 // brackets ("Precipitation (mm)", "temp_max [C]") or, when it cannot be
@@ -24,7 +38,7 @@ struct HeaderField {
   int32_t role = -1;      // a Var or one of the columns above; -1: not used
   std::string unit;       // as written, "" when none is given
   bool unit_agrees = true;  // the values are in the unit vork-stats reads
-  bool percent = false;     // humidity in percent: read divided by 100
+  Conversion conversion = Conversion::kNone;  // else the unit they are converted from
 };
 HeaderField ClassifyHeaderField(std::string_view field);
 

@@ -99,12 +99,13 @@ bool ParseNumber(std::string_view field, char separator, Real* x) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-// A value of a column in percent, as the fraction it stands for: read in
-// double so that 81.3 % gives the float that 0.813 does.
-bool ParsePercent(std::string_view field, char separator, float* x) {
-  double percent = 0.0;
-  if (!ParseNumber(field, separator, &percent)) return false;
-  *x = static_cast<float>(percent / 100.0);
+// A value of a column whose header names another unit, in the unit read:
+// parsed and converted in double so that 81.3 % gives the float that 0.813
+// does, and 50 deg F the float of 10.
+bool ParseConverted(std::string_view field, char separator, Conversion from, float* x) {
+  double given = 0.0;
+  if (!ParseNumber(field, separator, &given)) return false;
+  *x = static_cast<float>(Convert(from, given));
   return true;
 }
 
@@ -150,27 +151,46 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
   }
   const std::vector<std::string_view> header = SplitFields(lines[header_index], separator);
   std::vector<int32_t> role(header.size(), -1);
-  int32_t date_index = -1, station_index = -1;
+  int32_t date_index = -1, time_index = -1, station_index = -1;
   bool mean_temperature = false, long_form = false;
-  std::vector<bool> percent(header.size(), false);
-  int32_t wrong_unit[kVarCount];  // the first column of a variable in another unit
+  std::vector<Conversion> conversion(header.size(), Conversion::kNone);
+  int32_t converted[kVarCount];   // the first column of a variable in a unit converted
+  int32_t wrong_unit[kVarCount];  // the first column of a variable in a unit not read
+  std::fill(std::begin(converted), std::end(converted), -1);
   std::fill(std::begin(wrong_unit), std::end(wrong_unit), -1);
   for (size_t i = 0; i < header.size(); ++i) {
     long_form = long_form || Lower(header[i]) == "element";
     const HeaderField f = ClassifyHeaderField(header[i]);
+    const int32_t at = static_cast<int32_t>(i);
     if (f.role == kDateColumn) {
-      date_index = static_cast<int32_t>(i);
+      date_index = at;
+    } else if (f.role == kTimeColumn) {
+      if (time_index < 0) time_index = at;
     } else if (f.role == kStationColumn) {
-      station_index = static_cast<int32_t>(i);
+      station_index = at;
     } else if (f.role == kMeanTempColumn) {
       mean_temperature = true;
+    } else if (f.role >= 0 && f.conversion != Conversion::kNone) {
+      if (converted[f.role] < 0) converted[f.role] = at;
+      conversion[i] = f.conversion;
     } else if (f.role >= 0 && !f.unit_agrees) {
-      if (wrong_unit[f.role] < 0) wrong_unit[f.role] = static_cast<int32_t>(i);
+      if (wrong_unit[f.role] < 0) wrong_unit[f.role] = at;
     } else if (f.role >= 0 && !result->column[f.role]) {  // the first of two synonyms wins
       role[i] = f.role;
-      percent[i] = f.percent;
       result->column[f.role] = true;
     }
+  }
+  // A portal's "time" holds the dates; beside a "date" it is a clock time.
+  if (date_index < 0) date_index = time_index;
+  // A column in the unit read goes before one that needs converting.
+  std::vector<std::string> conversion_notes;  // given once the header is known to be read
+  for (int32_t v = 0; v < kVarCount; ++v) {
+    if (converted[v] < 0 || result->column[v]) continue;
+    role[converted[v]] = v;
+    result->column[v] = true;
+    result->converted[v] = true;
+    conversion_notes.push_back(std::string(header[converted[v]]) + ": converted from " +
+                               ConversionText(conversion[converted[v]]));
   }
   if (date_index >= 0) {  // without a date column that is what is said
     // A column in another unit would be a silent misread: converted by
@@ -221,6 +241,7 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
       return false;
     }
   }
+  result->notes.insert(result->notes.end(), conversion_notes.begin(), conversion_notes.end());
 
   KindNotes kind_notes(&result->notes);
   std::string station;  // of the first line that names one
@@ -285,19 +306,26 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
       }
       const std::string s(fields[i]);
       float x = 0.0f;
-      if (!(percent[i] ? ParsePercent(s, separator, &x) : ParseNumber(s, separator, &x))) {
+      const Conversion from = conversion[i];
+      if (!(from != Conversion::kNone ? ParseConverted(s, separator, from, &x)
+                                      : ParseNumber(s, separator, &x))) {
         kind_notes.Add(std::string(header[i]) + " holds no number",
                        where + "cannot read \"" + s + "\" as a number in column " +
                            std::string(header[i]) + "; line skipped");
         bad = true;
       } else if (!(x >= kLow[v] && x <= kHigh[v])) {  // NaN too
-        // Above any temperature in deg C, within those in deg F.
-        if ((v == kTmax || v == kTmin) && x > kHigh[v] && x < 140.0f) {
+        // Above any temperature in deg C, within those in deg F; a unit
+        // the header names is not guessed at.
+        if ((v == kTmax || v == kTmin) && x > kHigh[v] && x < 140.0f && from == Conversion::kNone) {
           ++result->hot_temperatures;
         }
-        if (v == kRh && x > 1.0f && x <= 100.0f) ++result->percent_humidity;
+        if (v == kRh && x > 1.0f && x <= 100.0f && from == Conversion::kNone) {
+          ++result->percent_humidity;
+        }
         kind_notes.Add(std::string(kVarNames[v]) + " is out of range",
-                       where + kVarNames[v] + " " + s + " is out of range; taken as missing");
+                       where + kVarNames[v] + " " + s +
+                           (from == Conversion::kNone ? "" : " in column " + std::string(header[i])) +
+                           " is out of range; taken as missing");
       } else {
         rec.value[v] = x;
         rec.have[v] = true;

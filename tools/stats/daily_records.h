@@ -36,6 +36,9 @@ struct DailyRecord {
 struct ReadResult {
   std::vector<DailyRecord> records;
   bool column[kVarCount] = {};
+  // Read from a column whose header names another unit, converted: the
+  // warnings that guess a unit from the values do not apply to it.
+  bool converted[kVarCount] = {};
   std::vector<std::string> notes;  // one line each, for standard error
   // What the likely cause of a failure is made of.
   bool fixed_layout = false;      // line 1 holds no comma

@@ -57,6 +57,7 @@ std::string Number(double v) {
 // the days above 60 deg C (Fahrenheit), days of precipitation averaging
 // under 1 mm with none reaching 10 mm (inches), a tenth of the days with a
 // humidity from 1 to 100 (percent), a mean wind above 9 m/s (km/h, knots).
+// A column converted from the unit its header names is not guessed at.
 void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
                       std::vector<std::string>* notes) {
   int32_t hottest = 1;
@@ -65,7 +66,7 @@ void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
   }
   const bool hot_days = input.hot_temperatures > 0 &&
                         static_cast<size_t>(input.hot_temperatures) * 10 >= input.records.size();
-  if (st.tmax_mean(hottest) > 50.0f || hot_days) {
+  if ((st.tmax_mean(hottest) > 50.0f && !input.converted[kTmax]) || hot_days) {
     notes->push_back("temperatures look like degrees Fahrenheit (" + MonthName(hottest) +
                      " mean maximum " + Number(st.tmax_mean(hottest)) +
                      "): vork-stats reads deg C");
@@ -93,11 +94,11 @@ void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
     wind_sum += r.value[kWindSpeed];
     ++wind_days;
   }
-  if (wind_days >= 30 && wind_sum / wind_days > 9.0) {
+  if (wind_days >= 30 && wind_sum / wind_days > 9.0 && !input.converted[kWindSpeed]) {
     notes->push_back("wind speeds look like km/h or knots (mean " + Number(wind_sum / wind_days) +
                      "): vork-stats reads m/s");
   }
-  if (days >= 10 && sum / days < 1.0 && largest < 10.0) {
+  if (days >= 10 && sum / days < 1.0 && largest < 10.0 && !input.converted[kRain]) {
     notes->push_back("precipitation looks like inches (days with precipitation average " +
                      Number(sum / days) + ", the largest " + Number(largest) +
                      "): vork-stats reads mm");
