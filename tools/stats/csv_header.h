@@ -33,19 +33,22 @@ const char* ConversionText(Conversion from);
 
 // What one header field names. A unit follows the name in parentheses or
 // brackets ("Precipitation (mm)", "temp_max [C]") or, when it cannot be
-// part of the name, after an underscore ("precipitation_mm").
+// part of the name, after an underscore ("precipitation_mm"). A unit other
+// than the one read is converted when it says exactly what the values are,
+// else the column is refused.
 struct HeaderField {
   int32_t role = -1;      // a Var or one of the columns above; -1: not used
   std::string unit;       // as written, "" when none is given
   bool unit_agrees = true;  // the values are in the unit vork-stats reads
-  Conversion conversion = Conversion::kNone;  // else the unit they are converted from
+  Conversion conversion = Conversion::kNone;  // else the unit they are converted from, if any
 };
 HeaderField ClassifyHeaderField(std::string_view field);
 
 // The unit vork-stats reads a variable in, for messages.
 const char* NeededUnit(int32_t var);
 
-// The header of a CSV file: line 1 when it names a date column, else the
+// The header of a CSV file: line 1 when it names a date column ("date",
+// or "time" as a portal writes it), else the
 // first line among the first kHeaderSearchLines naming a date and a
 // precipitation column (title or comment lines above it). Sets the index of
 // that line and its separator; separator 0 when no line is a CSV header and
