@@ -35,14 +35,19 @@ inline int32_t NextState(int32_t x) {
   return static_cast<int32_t>(r);
 }
 
+// A stream's state scaled to (0, 1] as the streams' uniforms are. The scale
+// is this double literal, not 1/kModulus, and the product is rounded to
+// float once: the top 63 states all give exactly 1.0.
+inline float ScaledUniform(int32_t state) {
+  return static_cast<float>(static_cast<double>(state) * 4.656612875E-10);
+}
+
 // Advances IX(j) one step and returns it scaled to (0, 1]. REQUIRES 1<=j<=10.
 // Here, not in random.cc, so that the day loop's several calls are inlined.
 inline float AUNIF(int32_t j) {
   const int32_t x = NextState(IX(j));
   IX(j) = x;
-  // The scale is this double literal, not 1/kModulus, and the product is
-  // rounded to float once: the top 63 states all give exactly 1.0.
-  return static_cast<float>(static_cast<double>(x) * 4.656612875E-10);
+  return ScaledUniform(x);
 }
 // IX(1..10) = built-in seeds.
 void AINIX();

@@ -9,24 +9,6 @@
 
 namespace vork {
 
-namespace {
-
-// Lag-one coefficients, row I and column J: A multiplies yesterday's
-// residuals, B today's independent normal deviates. Index 1 maximum
-// temperature, 2 minimum temperature, 3 radiation.
-constexpr float A[3][3] = {
-    {0.594f, 0.076f, -0.018f},
-    {0.454f, 0.261f, -0.129f},
-    {-0.004f, -0.037f, 0.222f},
-};
-constexpr float B[3][3] = {
-    {0.767f, 0.0f, 0.0f},
-    {0.304f, 0.692f, 0.0f},
-    {0.274f, -0.33f, 0.873f},
-};
-
-}  // namespace
-
 void WGN() {
   float XXX = 0.5f * (DAY_TMAX_MEAN - DAY_TMIN_MEAN);
   float Z2 = WFT(CUR_MONTH);
@@ -54,8 +36,8 @@ void WGN() {
     WX(I) = 0.0f;
     XX(I) = 0.0f;
     for (int32_t J = 1; J <= 3; ++J) {
-      WX(I) = WX(I) + B[I - 1][J - 1] * E(J);
-      XX(I) = XX(I) + A[I - 1][J - 1] * XIM(J);
+      WX(I) = WX(I) + kResidualShock[I - 1][J - 1] * E(J);
+      XX(I) = XX(I) + kResidualLag[I - 1][J - 1] * XIM(J);
     }
   }
   // XIM changes only now: every row above used the previous call's residuals.

@@ -115,13 +115,6 @@ const UnitSpellings* SpellingsOf(int32_t role) {
   }
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 // "Max_Temperature" -> "max temperature".
 std::string NameKey(std::string_view name) {
   std::string key;
@@ -220,7 +213,8 @@ HeaderField ClassifyHeaderField(std::string_view field) {
     HeaderField g;
     g.role = RoleOf(key.substr(0, at));
     const std::string_view unit = std::string_view(key).substr(at + 1);
-    if (g.role >= 0 && (UnitKey(unit, false).size() >= 2 || unit == "%") && ApplyUnit(unit, true, &g)) {
+    if (g.role >= 0 && (UnitKey(unit, false).size() >= 2 || unit == "%") &&
+        ApplyUnit(unit, true, &g)) {
       return g;
     }
   }
@@ -271,6 +265,13 @@ const char* ConversionText(Conversion from) {
     case Conversion::kJoulePerSquareCentimetre: return "J/cm2 to MJ/m2";
   }
   return "";
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
 }
 
 const char* NeededUnit(int32_t var) {
@@ -332,6 +333,10 @@ std::vector<std::string_view> SplitFields(std::string_view line, char separator)
   }
 }
 
+namespace {
+
+// The separator of CSV whose header is `first_line` (' ': runs of blanks),
+// or 0 for the observed daily layout.
 char CsvSeparator(std::string_view first_line) {
   for (char c : {',', ';', '\t'}) {
     if (FieldEnd(first_line, c) != std::string_view::npos) return c;
@@ -343,6 +348,8 @@ char CsvSeparator(std::string_view first_line) {
   }
   return 0;
 }
+
+}  // namespace
 
 void FindHeader(const std::vector<std::string_view>& lines, size_t* index, char* separator) {
   *index = 0;

@@ -47,14 +47,17 @@ HeaderField ClassifyHeaderField(std::string_view field);
 // The unit vork-stats reads a variable in, for messages.
 const char* NeededUnit(int32_t var);
 
-// The header of a CSV file: line 1 when it names a date column ("date",
-// or "time" as a portal writes it), else the
-// first line among the first kHeaderSearchLines naming a date and a
-// precipitation column (title or comment lines above it). Sets the index of
+// The header of a CSV file: line 1 when it names a date column ("date", or
+// "time" as a portal writes it), else the first line among the first
+// kHeaderSearchLines naming a date and a precipitation column (title or
+// comment lines above it). Sets the index of
 // that line and its separator; separator 0 when no line is a CSV header and
 // line 1 has no separator either: the observed daily layout.
 constexpr size_t kHeaderSearchLines = 20;
 void FindHeader(const std::vector<std::string_view>& lines, size_t* index, char* separator);
+
+// The text in lower case (ASCII), for names compared without case.
+std::string Lower(std::string_view s);
 
 // A field without the blanks and the double quotes around it.
 std::string_view TrimField(std::string_view s);

@@ -2,9 +2,8 @@
 // day. Columns are found by name; unknown columns (a "weather" category)
 // are ignored. A national service's X_ATTRIBUTES column beside a value
 // column X holds its flags; a quality flag there means the value failed
-// the service's checks. Fields are separated
-// by commas, or by semicolons, tabs or blanks, which leave the comma free
-// to be a decimal mark.
+// the service's checks. Fields are separated by commas, or by semicolons,
+// tabs or blanks, which leave the comma free to be a decimal mark.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -25,13 +24,6 @@ const char* const kVarNames[kVarCount] = {
 // Plausible range of each variable; a value outside is taken as missing.
 const float kLow[kVarCount] = {0.0f, -90.0f, -90.0f, 0.0f, 0.0f, -90.0f, 0.0f, 0.0f};
 const float kHigh[kVarCount] = {900.0f, 60.0f, 60.0f, 900.0f, 1.0f, 60.0f, 100.0f, 360.0f};
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool ParseInt(std::string_view s, int32_t* v) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
@@ -322,9 +314,10 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
         if (v == kRh && x > 1.0f && x <= 100.0f && from == Conversion::kNone) {
           ++result->percent_humidity;
         }
+        const std::string column =
+            from == Conversion::kNone ? "" : " in column " + std::string(header[i]);
         kind_notes.Add(std::string(kVarNames[v]) + " is out of range",
-                       where + kVarNames[v] + " " + s +
-                           (from == Conversion::kNone ? "" : " in column " + std::string(header[i])) +
+                       where + kVarNames[v] + " " + s + column +
                            " is out of range; taken as missing");
       } else {
         rec.value[v] = x;

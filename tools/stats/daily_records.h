@@ -62,18 +62,15 @@ std::string DateText(const DailyRecord& r);
 // semicolon or a tab outside quotes (its separator, in that order), or
 // names a date column between blanks, or when one of the lines below it up
 // to line 20 names a date and a precipitation column (a header under title
-// or comment lines); otherwise the observed daily layout. Lines that cannot be used are skipped and named in the
-// notes; the records are put in date order. Returns false with *err set
+// or comment lines); otherwise the observed daily layout. Lines that cannot
+// be used are skipped and named in the notes; the records are put in date
+// order. Returns false with *err set
 // when the file cannot be read at all, yields no record, or gives one day
 // two different records.
 bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err);
 // The same on the file's text; `path` is used in messages.
 bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
                    std::string* err);
-
-// The separator of CSV whose header is `first_line` (' ': runs of blanks),
-// or 0 for the observed daily layout.
-char CsvSeparator(std::string_view first_line);
 
 // The two forms, on the file's text. `name` is used in messages. With a
 // separator other than the comma a number may have a decimal comma. The CSV

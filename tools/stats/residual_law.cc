@@ -6,15 +6,10 @@
 
 #include "generators/distributions.h"
 #include "generators/random.h"
+#include "generators/temperature.h"
 
 namespace vork::stats {
 namespace {
-
-// The generator's residual model: today's residuals are A x yesterday's plus
-// B x three standard normal deviates (maximum, minimum, radiation).
-constexpr double kA[3][3] = {{0.594, 0.076, -0.018}, {0.454, 0.261, -0.129},
-                             {-0.004, -0.037, 0.222}};
-constexpr double kB[3][3] = {{0.767, 0, 0}, {0.304, 0.692, 0}, {0.274, -0.33, 0.873}};
 
 // Any fixed seed will do; not one of the program's own, so that a check run
 // of the program does not replay the very deviates the tables come from.
@@ -29,7 +24,8 @@ double AbsMean(double m, double s) {
   return m * (1.0 - 2.0 * Phi(-m / s)) + 2.0 * s * phi(m / s);
 }
 
-// Stationary covariance of the residuals: S = A S A' + B B'.
+// Stationary covariance of the residuals: S = A S A' + B B', with the
+// generator's lag (A) and shock (B) coefficients.
 void Stationary(double S[3][3]) {
   for (int32_t i = 0; i < 3; ++i) std::fill(S[i], S[i] + 3, 0.0);
   for (int32_t it = 0; it < 200; ++it) {
@@ -38,8 +34,8 @@ void Stationary(double S[3][3]) {
       for (int32_t j = 0; j < 3; ++j) {
         double s = 0;
         for (int32_t k = 0; k < 3; ++k) {
-          s += kB[i][k] * kB[j][k];
-          for (int32_t l = 0; l < 3; ++l) s += kA[i][k] * S[k][l] * kA[j][l];
+          s += kResidualShock[i][k] * kResidualShock[j][k];
+          for (int32_t l = 0; l < 3; ++l) s += kResidualLag[i][k] * S[k][l] * kResidualLag[j][l];
         }
         N[i][j] = s;
       }
@@ -70,7 +66,7 @@ ResidualLaw::ResidualLaw() {
   int32_t state = kSeed;
   auto uniform = [&state] {
     state = NextState(state);
-    return static_cast<float>(static_cast<double>(state) * 4.656612875E-10);
+    return ScaledUniform(state);
   };
   float carry = uniform();
   double r[3] = {0, 0, 0};
@@ -85,7 +81,7 @@ ResidualLaw::ResidualLaw() {
     double next[3];
     for (int32_t i = 0; i < 3; ++i) {
       double s = 0;
-      for (int32_t j = 0; j < 3; ++j) s += kB[i][j] * e[j] + kA[i][j] * r[j];
+      for (int32_t j = 0; j < 3; ++j) s += kResidualShock[i][j] * e[j] + kResidualLag[i][j] * r[j];
       next[i] = s;
     }
     std::copy(next, next + 3, r);
