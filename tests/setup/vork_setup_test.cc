@@ -10,6 +10,7 @@
 
 #include "common/parm.h"
 #include "generators/random.h"
+#include "setup/seed_choice.h"
 #include "setup/seed_cycles.h"
 #include "setup/setup_runner.h"
 
@@ -165,6 +166,54 @@ TEST(SeedCycles, OrderIsFarthestFirstAndAvoidsTakenValues) {
   taken.Take(first);
   EXPECT_NE(first, taken.Next());
   EXPECT_GT(Cycles().Distance(first, taken.Next()), 400);
+}
+
+// Past the 9,999 values a station shares the value of the stations
+// farthest from it, and the summary names the pair; a table's own values
+// stay, and --same-seeds fills in 0.
+TEST(SeedCycles, ChoiceKeepsOwnValuesAndSharesFarApartPastTheLast) {
+  std::vector<setup::Station> stations(setup::kMaxSeedCycle + 2);
+  for (size_t i = 0; i < stations.size(); ++i) {
+    stations[i].name = "S" + std::to_string(i + 1);
+    stations[i].latitude = -60.0 + static_cast<double>(i % 120);
+    stations[i].longitude = -170.0 + static_cast<double>(i / 120) * 4.0;
+    stations[i].years = 10;
+  }
+  stations[0].seed_cycle = 42;
+  const setup::SeedChoice choice = setup::ChooseSeedCycles(stations, false, Cycles());
+  EXPECT_EQ(42, choice.cycle[0]);
+  // Handed out to no other station of the first 9,999.
+  EXPECT_EQ(1, std::count(choice.cycle.begin(), choice.cycle.begin() + setup::kMaxSeedCycle, 42));
+  std::set<int32_t> distinct(choice.cycle.begin(), choice.cycle.end());
+  EXPECT_EQ(static_cast<size_t>(setup::kMaxSeedCycle), distinct.size());
+  // Two stations share: each named once, far from its partner.
+  int shared = 0;
+  for (const std::string& note : choice.notes) {
+    if (note.find(" shares seed cycle ") == std::string::npos) continue;
+    ++shared;
+    const size_t km = note.find(" km away");
+    ASSERT_NE(std::string::npos, km) << note;
+    EXPECT_GT(std::stod(note.substr(note.rfind('(', km) + 1)), 5000.0) << note;
+  }
+  EXPECT_EQ(2, shared);
+
+  std::vector<setup::Station> few(stations.begin(), stations.begin() + 3);
+  const setup::SeedChoice same = setup::ChooseSeedCycles(few, true, Cycles());
+  EXPECT_EQ((std::vector<int32_t>{42, 0, 0}), same.cycle);
+}
+
+// The command line: --help, and what is refused before anything is read.
+TEST(SetupCommandLine, HelpAndWrongArguments) {
+  SetupDir d;
+  std::string out, err;
+  EXPECT_EQ(0, d.Setup("--help", &out, &err));
+  EXPECT_EQ(0u, out.find("usage: vork-setup")) << out;
+  for (const char* args : {"", "t.csv", "--bogus t.csv w", "--years 0 t.csv w", "--years", "--begin 2001-1-1 t.csv w",
+                           "--jobs x t.csv w", "a b c"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(2, d.Setup(args, &out, &err));
+    EXPECT_NE("", err);
+  }
 }
 
 }  // namespace
