@@ -123,6 +123,9 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
   SetupDir d;
   std::filesystem::copy_file(kSeattle, d.File("seattle.csv"));
   d.PutText("bad.csv", "date,precipitation\n2001-01-01,3\n");
+  std::string stats = testing_support::ReadFile(kStats);
+  stats.replace(stats.find("\n", stats.find("\n", stats.find("\n") + 1) + 1) + 3, 1, "x");
+  d.PutText("bad.WP1", stats);
   const std::string head = "name,latitude,longitude,elevation_m,record\n";
   const std::string ok = "SEATTLE,47.45,-122.31,131,seattle.csv\n";
   struct Case {
@@ -144,7 +147,10 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
       {"name,latitude,longitude,elevation,record\n" + ok,
        "t.csv: line 1, column 4 (elevation): not a column of the station table"},
       {head + "A/B,47.45,-122.31,131,seattle.csv\n", "t.csv: line 2, column 1 (name): \"A/B\" holds a path separator"},
-      {head + "SEATTLE,47.45,-122.31,131,nosuch.csv\n", "t.csv: line 2, column record: "},
+      {head + "SEATTLE,47.45,-122.31,131,nosuch.csv\n", "t.csv: line 2, column 5 (record): "},
+      {"name,latitude,longitude,elevation_m,statistics,wind\nA,1,2,3,bad.WP1," + kWind + "\n",
+       "t.csv: line 2, column 5 (statistics): vork cannot read bad.WP1: input conversion error, unit "
+       "18, file A.WP1 (line 4, columns 1-6: \"  x.70\")"},
       {"name,latitude,longitude,elevation_m,record,begin\n" + std::string("SEATTLE,47.45,-122.31,131,seattle.csv,2001-02-29\n"),
        "t.csv: line 2, column 6 (begin): 2001-02-29 is no day of the calendar"},
   };

@@ -205,12 +205,11 @@ int main(int argc, char** argv) {
       if (name->empty()) continue;
       const fs::path p = resolve(*name);
       if (!fs::is_regular_file(p, ec)) {
-        return Fail(o.table + ": line " + std::to_string(s.line) + ", column " + column + ": " +
-                    p.string() + " is not a file");
+        return Fail(o.table + ": " + FileCell(s, column) + ": " + p.string() + " is not a file");
       }
       if (fs::equivalent(p.parent_path(), workdir, ec)) {
-        return Fail(o.table + ": line " + std::to_string(s.line) + ", column " + column + ": " +
-                    p.string() + " lies in " + workdir.string() +
+        return Fail(o.table + ": " + FileCell(s, column) + ": " + p.string() + " lies in " +
+                    workdir.string() +
                     ", which vork-setup writes; keep the inputs elsewhere");
       }
     }
@@ -287,8 +286,7 @@ int main(int argc, char** argv) {
     const Station& s = *job_station[j]->station;
     if (jobs[j].status != 0) {
       const std::string why = jobs[j].status < 0 ? "did not finish" : "refused it: " + LastLine(text);
-      return Fail(o.table + ": line " + std::to_string(s.line) + ", column " +
-                  std::to_string(s.record_column) + " (record): vork-stats " + why);
+      return Fail(o.table + ": " + FileCell(s, "record") + ": vork-stats " + why);
     }
     if (!text.empty()) {
       ++noted;
@@ -308,7 +306,7 @@ int main(int argc, char** argv) {
     if (!WriteFile(stage / kLog, log)) return fail_write(stage / kLog);
   }
 
-  if (!ReadBack(stage.string(), placed, &err)) return Fail(err);
+  if (!ReadBack(stage.string(), placed, o.table, &err)) return Fail(err);
 
   // --update: only files this program wrote, as it wrote them, are replaced.
   std::map<std::string, std::string> manifest = o.update ? ReadManifest(workdir) : decltype(manifest){};

@@ -184,6 +184,9 @@ bool ReadRow(RowReader& r, const TableDefaults& d, Station* s) {
   s->statistics = r.Field("statistics");
   s->wind = r.Field("wind");
   s->record_column = r.ColumnNumber("record");
+  s->statistics_column = r.ColumnNumber("statistics");
+  s->wind_column = r.ColumnNumber("wind");
+  s->observed_column = r.ColumnNumber("observed");
   if (!s->record.empty() && (!s->statistics.empty() || !s->wind.empty())) {
     return r.Fail(s->statistics.empty() ? "wind" : "statistics",
                   "a station has either a record or statistics and wind files, not both");
@@ -261,6 +264,14 @@ bool ReadRow(RowReader& r, const TableDefaults& d, Station* s) {
 }
 
 }  // namespace
+
+std::string FileCell(const Station& s, const std::string& column) {
+  const int32_t n = column == "record"       ? s.record_column
+                    : column == "statistics" ? s.statistics_column
+                    : column == "wind"       ? s.wind_column
+                                             : s.observed_column;
+  return "line " + std::to_string(s.line) + ", column " + std::to_string(n) + " (" + column + ")";
+}
 
 bool ReadStationTable(const std::string& path, const TableDefaults& defaults,
                       std::vector<Station>* stations, std::string* err) {

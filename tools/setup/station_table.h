@@ -25,7 +25,7 @@ struct Station {
   // Paths as the table gives them, relative to the table's directory, and
   // the table columns they came from (for messages).
   std::string record, statistics, wind, observed;
-  int32_t record_column = 0;
+  int32_t record_column = 0, statistics_column = 0, wind_column = 0, observed_column = 0;
   int32_t years = 0, begin_year = 0, begin_month = 0, begin_day = 0;
   int32_t leap_switch = 0;  // 0 leap years considered, 1 ignored
   int32_t observed_code = 0;
@@ -34,6 +34,10 @@ struct Station {
          rain_exponent = 1.3, wind_exponent = 0.5;
   std::string title;
 };
+
+// "line 7, column 5 (record)": where a file named by the station's row
+// stands in the table. `column` is record, statistics, wind or observed.
+std::string FileCell(const Station& s, const std::string& column);
 
 // The table's stations, or false with one line in *err naming the table's
 // line and column: a missing or unknown column, a value out of its range or

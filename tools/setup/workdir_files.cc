@@ -151,13 +151,18 @@ std::map<std::string, std::string> ControlFiles(const std::vector<PlacedStation>
   return files;
 }
 
-bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed, std::string* err) {
+bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed,
+              const std::string& table, std::string* err) {
   char here[4096];
   if (getcwd(here, sizeof here) == nullptr || chdir(dir.c_str()) != 0) {
     *err = "cannot enter " + dir + " to read it back";
     return false;
   }
   bool ok = true;
+  // Where a failure comes from: the station, and the table column of the
+  // file being read (none for the files vork-setup made itself).
+  const PlacedStation* at = nullptr;
+  const char* column = nullptr;
   try {
     SetStationDefaults();
     for (int32_t k = 1; k <= 9; ++k) KR(k) = 10 + k;
@@ -168,6 +173,8 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed, 
     int32_t ISIT = 0, IWP1 = 0, IWND = 0;
     for (const PlacedStation& p : placed) {
       const Station& s = *p.station;
+      at = &p;
+      column = nullptr;
       ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND});
       Expect(STATION_NAME.Trimmed() == s.name && ISIT == p.number && IWP1 == p.number &&
                  IWND == p.number,
@@ -182,7 +189,9 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed, 
                  IDA == s.begin_day && OBSERVED_CODE == s.observed_code &&
                  SEED_CYCLES == p.seed_cycle && LEAP_SWITCH == s.leap_switch,
              p, p.stem + ".SIT", "another control record");
+      if (s.observed_code > 0) column = "observed";
       ReadSiteParameters();
+      column = nullptr;
       Expect(SITE_LATITUDE == static_cast<float>(s.latitude) &&
                  SITE_LONGITUDE == static_cast<float>(s.longitude) &&
                  APM == static_cast<float>(s.rain_fraction_factor) &&
@@ -197,23 +206,37 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed, 
       Expect(FindEntryByNumber(KR(6), IWP1, name) && name.Trimmed() == p.stem + ".WP1", p,
              kWpm1List, "another entry");
       WPM1_FILE_NAME = name;
+      column = s.record.empty() ? "statistics" : "record";
       ReadWpm1File();
       WarnImplausibleStatistics();
       Expect(FindEntryByNumber(KR(7), IWND, name) && name.Trimmed() == p.stem + ".WND", p,
              kWindList, "another entry");
       WIND_FILE_NAME = name;
+      column = s.record.empty() ? "wind" : "record";
       OpenWindFile();
       static const Layout kRow(kMonthlyRowLayout);
       F12 row;
       for (int r = 0; r < 17; ++r) Read(KR(9), kRow, {row});
+      column = nullptr;
     }
     ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND});
     if (ISIT != 0) throw Mismatch{"VORKRUN.DAT reads back more stations than the table has"};
   } catch (const RunError& e) {
-    *err = "reading back " + dir + " as vork does: " + e.what();
+    if (column != nullptr) {
+      const Station& s = *at->station;
+      const std::string& given = column[0] == 'o' ? s.observed
+                                 : column[0] == 's' ? s.statistics
+                                 : column[0] == 'w' ? s.wind
+                                                    : s.record;
+      // The message names the copy (STEM.WP1, ...) with its line and columns.
+      *err = table + ": " + FileCell(s, column) + ": vork cannot read " +
+             given + ": " + e.what();
+    } else {
+      *err = "reading back the files as vork does: " + std::string(e.what());
+    }
     ok = false;
   } catch (const Mismatch& m) {
-    *err = "reading back " + dir + " as vork does: " + m.what;
+    *err = "reading back the files as vork does: " + m.what;
     ok = false;
   }
   try {

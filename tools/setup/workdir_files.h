@@ -36,8 +36,11 @@ std::map<std::string, std::string> ControlFiles(const std::vector<PlacedStation>
 // observed file), its statistics and wind files; and checks that every value
 // reads as it was meant. The program's warnings about what it reads go to
 // standard error as the program gives them. False, with one line in *err,
-// when anything cannot be read or reads otherwise.
-bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed, std::string* err);
+// when anything cannot be read or reads otherwise: a file the table gave
+// (statistics, wind, observed weather) is named by the table's line and
+// column.
+bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed,
+              const std::string& table, std::string* err);
 
 }  // namespace vork::setup
 
