@@ -343,10 +343,10 @@ int main(int argc, char** argv) {
 
   int from_records = 0;
   for (const Station& s : stations) from_records += s.record.empty() ? 0 : 1;
-  std::printf("vork-setup: wrote %s: %zu stations (%d with statistics and wind files by vork-stats, "
-              "%zu given), %zu files\n",
-              workdir.string().c_str(), stations.size(), from_records,
-              stations.size() - static_cast<size_t>(from_records), files.size());
+  std::printf("vork-setup: wrote %s: %zu station%s (%d with statistics and wind files by "
+              "vork-stats, %zu given), %zu files\n",
+              workdir.string().c_str(), stations.size(), stations.size() == 1 ? "" : "s",
+              from_records, stations.size() - static_cast<size_t>(from_records), files.size());
   for (const std::string& note : seeds.notes) std::printf("vork-setup: %s\n", note.c_str());
   if (noted > 0) {
     std::printf("vork-setup: vork-stats gave notes for %d stations: see %s\n", noted,

@@ -147,7 +147,7 @@ std::map<std::string, std::string> ControlFiles(const std::vector<PlacedStation>
     Append(&run, kRun, {quoted, p.number, p.number, p.number});
     files[p.stem + ".SIT"] = SiteFile(p);
   }
-  Append(&run, kRun, {"END", int32_t{0}, int32_t{0}, int32_t{0}});
+  Append(&run, kRun, {Text<24>("END"), int32_t{0}, int32_t{0}, int32_t{0}});
   return files;
 }
 
