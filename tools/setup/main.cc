@@ -195,7 +195,9 @@ int main(int argc, char** argv) {
 
   // Every file the table names must be there; none may be a file of the
   // directory to write.
-  const fs::path workdir = fs::absolute(o.workdir).lexically_normal();
+  fs::path workdir = fs::absolute(o.workdir).lexically_normal();
+  if (workdir.filename().empty()) workdir = workdir.parent_path();  // written as "work/" or "."
+
   std::error_code ec;
   for (const Station& s : stations) {
     const std::pair<const std::string*, const char*> named[] = {
@@ -277,7 +279,10 @@ int main(int argc, char** argv) {
                     (stage / ".logs" / (p.stem + ".log")).string()});
     job_station.push_back(&p);
   }
-  if (!RunStatsJobs(FindStatsProgram(argv[0]), o.jobs, &jobs, &err)) return Fail(err);
+  if (!RunStatsJobs(FindStatsProgram(argv[0]), o.jobs, &jobs, &err)) {
+    Fail(err);
+    return err.compare(0, 11, "interrupted") == 0 ? 130 : 1;
+  }
   std::string log;
   int noted = 0;
   for (size_t j = 0; j < jobs.size(); ++j) {

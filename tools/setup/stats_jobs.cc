@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,10 @@ std::string FindStatsProgram(const char* argv0) {
 }
 
 namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnSignal(int) { interrupted = 1; }
 
 pid_t Start(const std::string& program, const StatsJob& job, std::string* err) {
   posix_spawn_file_actions_t actions;
@@ -50,11 +55,24 @@ pid_t Start(const std::string& program, const StatsJob& job, std::string* err) {
 
 bool RunStatsJobs(const std::string& program, int parallel, std::vector<StatsJob>* jobs,
                   std::string* err) {
+  // Without SA_RESTART: the wait returns at a signal.
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
   std::map<pid_t, size_t> running;
   size_t next = 0;
   bool failed = false;
   bool ok = true;
+  bool stopping = false;
   while (next < jobs->size() || !running.empty()) {
+    if (interrupted && !stopping) {
+      stopping = true;
+      ok = false;
+      *err = "interrupted; nothing written";
+      for (const auto& [pid, job] : running) kill(pid, SIGTERM);
+    }
     while (ok && !failed && next < jobs->size() && static_cast<int>(running.size()) < parallel) {
       const pid_t pid = Start(program, (*jobs)[next], err);
       if (pid < 0) {

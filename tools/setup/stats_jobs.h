@@ -19,8 +19,9 @@ struct StatsJob {
 std::string FindStatsProgram(const char* argv0);
 
 // Runs `program` RECORD STATISTICS WIND for every job, `parallel` at a
-// time, without a shell. Once one fails, no more are started. False, with
-// *err, only when a process cannot be started.
+// time, without a shell. Once one fails, no more are started. On SIGINT or
+// SIGTERM the running ones are stopped (SIGTERM) and waited for. False,
+// with *err, when a process cannot be started or the run was interrupted.
 bool RunStatsJobs(const std::string& program, int parallel, std::vector<StatsJob>* jobs,
                   std::string* err);
 
