@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -74,22 +75,27 @@ TEST(SetupTable, TwoHundredCopiesOfOneRecordDrawTheirOwnNumbers) {
 TEST(SetupTable, ValuesReadBackByVorkAsWritten) {
   SetupDir d;
   std::string table =
-      "name,latitude,longitude,elevation_m,statistics,wind,years,begin,leap_years,seed_cycle\n";
+      "name,latitude,longitude,elevation_m,statistics,wind,years,begin,leap_years,seed_cycle,"
+      "p5mx_years,wet_dry_coefficient,wind_exponent,title\n";
   struct Want {
     std::string name;
     double lat, lon, elev;
     int years, y, m, day, leap, cycle;
+    double p5mx_years, wet_dry, wind_exp;
   };
   std::vector<Want> wants;
   for (int i = 0; i < 30; ++i) {
     Want w{"S" + std::to_string(i) + (i % 3 ? " X" : "") + std::string(i % 7, 'z'),
            -89.99 + i * 6.1, -179.5 + i * 12.37, -400.0 + i * 311.25,
-           1 + i % 4, 1000 + i * 300, 1 + i % 12, 1 + i % 28, i % 2, i * 333};
+           1 + i % 4, 1000 + i * 300, 1 + i % 12, 1 + i % 28, i % 2, i * 333,
+           1.0 + i * 33, 0.3 + i * 0.02, 0.05 + i * 0.05};
     wants.push_back(w);
-    char row[256];
-    std::snprintf(row, sizeof row, "\"%s\",%.2f,%.2f,%.2f,%s,%s,%d,%04d-%02d-%02d,%s,%d\n",
+    char row[512];
+    std::snprintf(row, sizeof row,
+                  "\"%s\",%.2f,%.2f,%.2f,%s,%s,%d,%04d-%02d-%02d,%s,%d,%.2f,%.2f,%.2f,TITLE OF %s\n",
                   w.name.c_str(), w.lat, w.lon, w.elev, kStats.c_str(), kWind.c_str(), w.years, w.y,
-                  w.m, w.day, w.leap ? "ignored" : "considered", w.cycle);
+                  w.m, w.day, w.leap ? "ignored" : "considered", w.cycle, w.p5mx_years, w.wet_dry,
+                  w.wind_exp, w.name.c_str());
     table += row;
   }
   d.PutText("t.csv", table);
@@ -111,6 +117,15 @@ TEST(SetupTable, ValuesReadBackByVorkAsWritten) {
     EXPECT_NE(std::string::npos, report.find(line)) << line;
     std::snprintf(line, sizeof line, "ELEVATION = %7.1f M", w.elev);
     EXPECT_NE(std::string::npos, report.find(line)) << line;
+    EXPECT_NE(std::string::npos, report.find("TITLE OF " + w.name));
+    // The number after a report label.
+    const auto after = [&](const char* label) {
+      const size_t at = report.find(label);
+      return at == std::string::npos ? -1.0 : std::atof(report.c_str() + at + std::strlen(label));
+    };
+    EXPECT_DOUBLE_EQ(w.p5mx_years, after("PERIOD OF RECORD FOR P5MX ="));
+    EXPECT_NEAR(w.wet_dry, after("WET-DRY PROB COEF ="), 1e-9);
+    EXPECT_NEAR(w.wind_exp, after("WIND SPEED MOD EXP POWER PARM ="), 1e-9);
     std::snprintf(line, sizeof line, "SEEDS AFTER%s CYCLES",
                   w.cycle > 999 ? "***" : (w.cycle < 10 ? "  " + std::to_string(w.cycle) : w.cycle < 100 ? " " + std::to_string(w.cycle) : std::to_string(w.cycle)).c_str());
     EXPECT_NE(std::string::npos, report.find(line)) << line;
