@@ -80,7 +80,8 @@ void WarnSplitField(int32_t line, std::string_view record, int32_t width, int32_
   if (k < 0) return;
   Warn(std::string(UnitFileName(KR(1))) + " line " + std::to_string(line) + " (" + what +
        "), columns " + std::to_string(k * width + 1) + "-" + std::to_string(k * width + width) +
-       ": \"" + std::string(record.substr(static_cast<size_t>(k * width), static_cast<size_t>(width))) +
+       ": \"" +
+       std::string(record.substr(static_cast<size_t>(k * width), static_cast<size_t>(width))) +
        "\" holds pieces of two values: the fields may be out of their columns");
 }
 

@@ -20,9 +20,9 @@ inline std::string BuiltTool(const char* name) {
 class SetupDir : public ScratchDir {
  public:
   // Runs `command` here; its status, standard output and error.
-  int Run(const std::string& command, std::string* out = nullptr, std::string* err = nullptr) const {
-    const int status =
-        RunShell("cd '" + path() + "' && " + command + " >stdout.txt 2>stderr.txt");
+  int Run(const std::string& command, std::string* out = nullptr,
+          std::string* err = nullptr) const {
+    const int status = RunShell("cd '" + path() + "' && " + command + " >stdout.txt 2>stderr.txt");
     if (out != nullptr) *out = Text("stdout.txt");
     if (err != nullptr) *err = Text("stderr.txt");
     return status;
@@ -70,7 +70,8 @@ inline std::vector<double> Anomalies(const std::string& path, int first_column) 
 }
 
 // Correlation of a[t] with b[t + lag].
-inline double LaggedCorrelation(const std::vector<double>& a, const std::vector<double>& b, int lag) {
+inline double LaggedCorrelation(const std::vector<double>& a, const std::vector<double>& b,
+                                int lag) {
   const size_t n = std::min(a.size(), b.size());
   double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, m = 0;
   for (size_t t = lag < 0 ? static_cast<size_t>(-lag) : 0; t < n && t + lag < n; ++t) {

@@ -122,7 +122,8 @@ TEST(SeedCycles, OverlapShowsAtItsLagAndNotBetweenHandedOutValues) {
   int32_t far_a = handed[0], far_b = handed[1];
   for (size_t i = 0; i < handed.size(); ++i) {
     for (size_t j = i + 1; j < handed.size(); ++j) {
-      if (t.Distance(handed[i], handed[j]) < t.Distance(far_a, far_b)) far_a = handed[i], far_b = handed[j];
+      if (t.Distance(handed[i], handed[j]) < t.Distance(far_a, far_b))
+        far_a = handed[i], far_b = handed[j];
     }
   }
   EXPECT_GT(t.Distance(far_a, far_b), 400);
@@ -208,8 +209,8 @@ TEST(SetupCommandLine, HelpAndWrongArguments) {
   std::string out, err;
   EXPECT_EQ(0, d.Setup("--help", &out, &err));
   EXPECT_EQ(0u, out.find("usage: vork-setup")) << out;
-  for (const char* args : {"", "t.csv", "--bogus t.csv w", "--years 0 t.csv w", "--years", "--begin 2001-1-1 t.csv w",
-                           "--jobs x t.csv w", "a b c"}) {
+  for (const char* args : {"", "t.csv", "--bogus t.csv w", "--years 0 t.csv w", "--years",
+                           "--begin 2001-1-1 t.csv w", "--jobs x t.csv w", "a b c"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(2, d.Setup(args, &out, &err));
     EXPECT_NE("", err);

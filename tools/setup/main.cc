@@ -37,35 +37,35 @@ constexpr const char* kLog = "vork-setup.log";
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-      "usage: vork-setup [--years N] [--begin YYYY-MM-DD] [--same-seeds] [--update]\n"
-      "                  [--jobs J] STATIONS.csv WORKDIR\n"
-      "\n"
-      "Writes a complete working directory of vork, WORKDIR, from a table of\n"
-      "stations: a CSV file with a header line naming its columns, one station\n"
-      "a line. Required: name (1-20 characters), latitude, longitude,\n"
-      "elevation_m; and either record (an observed daily record, which vork-stats\n"
-      "turns into the station's statistics and wind files, J stations at a time)\n"
-      "or statistics and wind (existing files, copied). Optional, empty for the\n"
-      "default: years (30, or --years), begin (2001-01-01, or --begin),\n"
-      "leap_years (considered or ignored), observed and observed_code (an\n"
-      "observed daily weather file and the digits of its variables),\n"
-      "seed_cycle (0-9999), rain_fraction_factor (1.0), p5mx_years (10),\n"
-      "wet_dry_coefficient (0.75), rain_exponent (1.3), wind_exponent (0.5),\n"
-      "title. File names are relative to the table's directory.\n"
-      "\n"
-      "Each station gets a seed cycle of its own, so that no two stations draw\n"
-      "the same random numbers at a short lag; the same table always gives the\n"
-      "same directory. Every file is read back as vork reads it before WORKDIR\n"
-      "appears; on any error nothing is written.\n"
-      "\n"
-      "  --years N           years to simulate (1-9999) for stations without years\n"
-      "  --begin YYYY-MM-DD  begin date for stations without begin\n"
-      "  --same-seeds        stations without seed_cycle all take 0, the built-in\n"
-      "                      seeds: they all draw the same numbers\n"
-      "  --update            write into an existing WORKDIR, replacing only the\n"
-      "                      files vork-setup wrote there and left unchanged\n"
-      "  --jobs J            vork-stats runs at a time (default: the number of cores)\n"
-      "  --help              show this text\n");
+               "usage: vork-setup [--years N] [--begin YYYY-MM-DD] [--same-seeds] [--update]\n"
+               "                  [--jobs J] STATIONS.csv WORKDIR\n"
+               "\n"
+               "Writes a complete working directory of vork, WORKDIR, from a table of\n"
+               "stations: a CSV file with a header line naming its columns, one station\n"
+               "a line. Required: name (1-20 characters), latitude, longitude,\n"
+               "elevation_m; and either record (an observed daily record, which vork-stats\n"
+               "turns into the station's statistics and wind files, J stations at a time)\n"
+               "or statistics and wind (existing files, copied). Optional, empty for the\n"
+               "default: years (30, or --years), begin (2001-01-01, or --begin),\n"
+               "leap_years (considered or ignored), observed and observed_code (an\n"
+               "observed daily weather file and the digits of its variables),\n"
+               "seed_cycle (0-9999), rain_fraction_factor (1.0), p5mx_years (10),\n"
+               "wet_dry_coefficient (0.75), rain_exponent (1.3), wind_exponent (0.5),\n"
+               "title. File names are relative to the table's directory.\n"
+               "\n"
+               "Each station gets a seed cycle of its own, so that no two stations draw\n"
+               "the same random numbers at a short lag; the same table always gives the\n"
+               "same directory. Every file is read back as vork reads it before WORKDIR\n"
+               "appears; on any error nothing is written.\n"
+               "\n"
+               "  --years N           years to simulate (1-9999) for stations without years\n"
+               "  --begin YYYY-MM-DD  begin date for stations without begin\n"
+               "  --same-seeds        stations without seed_cycle all take 0, the built-in\n"
+               "                      seeds: they all draw the same numbers\n"
+               "  --update            write into an existing WORKDIR, replacing only the\n"
+               "                      files vork-setup wrote there and left unchanged\n"
+               "  --jobs J            vork-stats runs at a time (default: the number of cores)\n"
+               "  --help              show this text\n");
 }
 
 int Fail(const std::string& message) {
@@ -191,7 +191,9 @@ int main(int argc, char** argv) {
   std::string err;
   if (!ReadStationTable(o.table, o.defaults, &stations, &err)) return Fail(err);
   const fs::path base = fs::absolute(o.table).parent_path();
-  auto resolve = [&](const std::string& name) { return fs::absolute(base / name).lexically_normal(); };
+  auto resolve = [&](const std::string& name) {
+    return fs::absolute(base / name).lexically_normal();
+  };
 
   // Every file the table names must be there; none may be a file of the
   // directory to write.
@@ -200,9 +202,10 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   for (const Station& s : stations) {
-    const std::pair<const std::string*, const char*> named[] = {
-        {&s.record, "record"}, {&s.statistics, "statistics"}, {&s.wind, "wind"},
-        {&s.observed, "observed"}};
+    const std::pair<const std::string*, const char*> named[] = {{&s.record, "record"},
+                                                                {&s.statistics, "statistics"},
+                                                                {&s.wind, "wind"},
+                                                                {&s.observed, "observed"}};
     for (const auto& [name, column] : named) {
       if (name->empty()) continue;
       const fs::path p = resolve(*name);
@@ -211,8 +214,7 @@ int main(int argc, char** argv) {
       }
       if (fs::equivalent(p.parent_path(), workdir, ec)) {
         return Fail(o.table + ": " + FileCell(s, column) + ": " + p.string() + " lies in " +
-                    workdir.string() +
-                    ", which vork-setup writes; keep the inputs elsewhere");
+                    workdir.string() + ", which vork-setup writes; keep the inputs elsewhere");
       }
     }
   }
@@ -223,7 +225,8 @@ int main(int argc, char** argv) {
   }
   const bool workdir_empty = !workdir_exists || fs::is_empty(workdir, ec);
   if (!workdir_empty && !o.update) {
-    return Fail(workdir.string() + " already holds files; name a new or empty directory, or "
+    return Fail(workdir.string() +
+                " already holds files; name a new or empty directory, or "
                 "add --update to rewrite what vork-setup wrote there");
   }
 
@@ -290,12 +293,14 @@ int main(int argc, char** argv) {
     ReadFile(jobs[j].log, &text);
     const Station& s = *job_station[j]->station;
     if (jobs[j].status != 0) {
-      const std::string why = jobs[j].status < 0 ? "did not finish" : "refused it: " + LastLine(text);
+      const std::string why =
+          jobs[j].status < 0 ? "did not finish" : "refused it: " + LastLine(text);
       return Fail(o.table + ": " + FileCell(s, "record") + ": vork-stats " + why);
     }
     if (!text.empty()) {
       ++noted;
-      log += "== " + s.name + " (table line " + std::to_string(s.line) + ", " + s.record + ")\n" + text;
+      log += "== " + s.name + " (table line " + std::to_string(s.line) + ", " + s.record + ")\n" +
+             text;
     }
   }
   fs::remove_all(stage / ".logs", ec);
@@ -314,7 +319,8 @@ int main(int argc, char** argv) {
   if (!ReadBack(stage.string(), placed, o.table, &err)) return Fail(err);
 
   // --update: only files this program wrote, as it wrote them, are replaced.
-  std::map<std::string, std::string> manifest = o.update ? ReadManifest(workdir) : decltype(manifest){};
+  std::map<std::string, std::string> manifest =
+      o.update ? ReadManifest(workdir) : decltype(manifest){};
   if (!workdir_empty) {
     for (const auto& [name, bytes] : files) {
       const fs::path target = workdir / name;
@@ -323,8 +329,10 @@ int main(int argc, char** argv) {
       auto known = manifest.find(name);
       if (known == manifest.end() || !ReadFile(target, &old) ||
           vork::stats::Sha256Hex(old) != known->second) {
-        return Fail(target.string() + " was not written by vork-setup (or was changed since); "
-                    "--update replaces only its own files: move it away or choose another directory");
+        return Fail(
+            target.string() +
+            " was not written by vork-setup (or was changed since); "
+            "--update replaces only its own files: move it away or choose another directory");
       }
     }
   }
@@ -337,21 +345,25 @@ int main(int argc, char** argv) {
   if (workdir_empty) {
     if (workdir_exists) fs::remove(workdir, ec);
     fs::rename(stage, workdir, ec);
-    if (ec) return Fail("cannot move " + stage.string() + " to " + workdir.string() + ": " + ec.message());
+    if (ec)
+      return Fail("cannot move " + stage.string() + " to " + workdir.string() + ": " +
+                  ec.message());
     cleanup.dir.clear();
   } else {
     for (const auto& [name, bytes] : files) {
       fs::rename(stage / name, workdir / name, ec);
-      if (ec) return Fail("cannot move " + name + " into " + workdir.string() + ": " + ec.message());
+      if (ec)
+        return Fail("cannot move " + name + " into " + workdir.string() + ": " + ec.message());
     }
   }
 
   int from_records = 0;
   for (const Station& s : stations) from_records += s.record.empty() ? 0 : 1;
-  std::printf("vork-setup: wrote %s: %zu station%s (%d with statistics and wind files by "
-              "vork-stats, %zu given), %zu files\n",
-              workdir.string().c_str(), stations.size(), stations.size() == 1 ? "" : "s",
-              from_records, stations.size() - static_cast<size_t>(from_records), files.size());
+  std::printf(
+      "vork-setup: wrote %s: %zu station%s (%d with statistics and wind files by "
+      "vork-stats, %zu given), %zu files\n",
+      workdir.string().c_str(), stations.size(), stations.size() == 1 ? "" : "s", from_records,
+      stations.size() - static_cast<size_t>(from_records), files.size());
   for (const std::string& note : seeds.notes) std::printf("vork-setup: %s\n", note.c_str());
   if (noted > 0) {
     std::printf("vork-setup: vork-stats gave notes for %d stations: see %s\n", noted,

@@ -12,8 +12,8 @@ double DistanceKm(const Station& a, const Station& b) {
   const double dlat = (b.latitude - a.latitude) * kRad;
   const double dlon = (b.longitude - a.longitude) * kRad;
   const double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
-                   std::cos(a.latitude * kRad) * std::cos(b.latitude * kRad) *
-                       std::sin(dlon / 2) * std::sin(dlon / 2);
+                   std::cos(a.latitude * kRad) * std::cos(b.latitude * kRad) * std::sin(dlon / 2) *
+                       std::sin(dlon / 2);
   return 2 * 6371.0 * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
@@ -53,7 +53,8 @@ Closest ClosestValues(const std::vector<int32_t>& cycle, const CycleTable& table
       for (size_t j = i + 1; j < kind.size() && j <= i + 4; ++j) {
         if (kind[j].value == kind[i].value) continue;
         const int64_t d = (kind[j].at - kind[i].at) / (temperature ? kTemperatureDrawsPerDay : 1);
-        if (d < best.lag) best = {static_cast<int32_t>(d), holder[kind[i].value], holder[kind[j].value]};
+        if (d < best.lag)
+          best = {static_cast<int32_t>(d), holder[kind[i].value], holder[kind[j].value]};
         break;
       }
     }
@@ -86,7 +87,8 @@ SeedChoice ChooseSeedCycles(const std::vector<Station>& stations, bool same_seed
         double far = -1;
         for (int32_t c = 1; c <= kMaxSeedCycle; ++c) {
           double nearest = std::numeric_limits<double>::max();
-          for (size_t h : holders[c]) nearest = std::min(nearest, DistanceKm(stations[i], stations[h]));
+          for (size_t h : holders[c])
+            nearest = std::min(nearest, DistanceKm(stations[i], stations[h]));
           if (nearest > far) {
             far = nearest;
             choice.cycle[i] = c;
@@ -102,19 +104,21 @@ SeedChoice ChooseSeedCycles(const std::vector<Station>& stations, bool same_seed
     const std::vector<size_t>& with = holders[choice.cycle[i]];
     size_t nearest = with.front();
     for (size_t h : with) {
-      if (h != i && DistanceKm(stations[i], stations[h]) < DistanceKm(stations[i], stations[nearest])) {
+      if (h != i &&
+          DistanceKm(stations[i], stations[h]) < DistanceKm(stations[i], stations[nearest])) {
         nearest = h;
       }
     }
     char km[32];
     std::snprintf(km, sizeof km, "%.0f", DistanceKm(stations[i], stations[nearest]));
-    choice.notes.push_back(stations[i].name + " shares seed cycle " + std::to_string(choice.cycle[i]) +
-                           " with " + stations[nearest].name + " (" + km +
-                           " km away): the two draw the same numbers");
+    choice.notes.push_back(stations[i].name + " shares seed cycle " +
+                           std::to_string(choice.cycle[i]) + " with " + stations[nearest].name +
+                           " (" + km + " km away): the two draw the same numbers");
   }
   if (same_seeds) {
-    choice.notes.push_back("--same-seeds: stations without a seed_cycle of their own draw the "
-                           "same numbers (seed cycle 0)");
+    choice.notes.push_back(
+        "--same-seeds: stations without a seed_cycle of their own draw the "
+        "same numbers (seed cycle 0)");
   }
   const Closest c = ClosestValues(choice.cycle, table);
   if (c.lag != std::numeric_limits<int32_t>::max()) {

@@ -18,8 +18,8 @@ constexpr int32_t kReach = 9 * (kMaxSeedCycle * 100 + 1) + 8;
 // The distance between two built-in seeds along the sequence.
 constexpr int32_t kBuiltInSpacing = 131072;
 
-constexpr int kTemperature = 1;                   // start[] index of variable 2
-constexpr int kDaily[] = {0, 4, 5, 6};            // variables 1, 5, 6, 7
+constexpr int kTemperature = 1;         // start[] index of variable 2
+constexpr int kDaily[] = {0, 4, 5, 6};  // variables 1, 5, 6, 7
 constexpr int32_t kFar = std::numeric_limits<int32_t>::max();
 
 int32_t DailyDistance(const CycleStarts& x, const CycleStarts& y, bool same) {
@@ -75,7 +75,8 @@ CycleTable::CycleTable() {
 }
 
 int32_t CycleTable::Distance(const CycleStarts& x, const CycleStarts& y) {
-  const int32_t t = std::abs(x.start[kTemperature] - y.start[kTemperature]) / kTemperatureDrawsPerDay;
+  const int32_t t =
+      std::abs(x.start[kTemperature] - y.start[kTemperature]) / kTemperatureDrawsPerDay;
   return std::min(t, DailyDistance(x, y, false));
 }
 

@@ -44,7 +44,8 @@ constexpr int kRequired = 4;
 
 std::string Trim(std::string s) {
   const char* blank = " \t";
-  s.erase(0, s.find_first_not_of(blank) == std::string::npos ? s.size() : s.find_first_not_of(blank));
+  s.erase(0,
+          s.find_first_not_of(blank) == std::string::npos ? s.size() : s.find_first_not_of(blank));
   const size_t last = s.find_last_not_of(blank);
   s.erase(last == std::string::npos ? 0 : last + 1);
   return s;
@@ -130,7 +131,8 @@ class RowReader {
     if (s.empty()) return true;
     char* end = nullptr;
     const long x = std::strtol(s.c_str(), &end, 10);
-    if (end == s.c_str() || *end != '\0') return Fail(column, "\"" + s + "\" is not a whole number");
+    if (end == s.c_str() || *end != '\0')
+      return Fail(column, "\"" + s + "\" is not a whole number");
     if (x < low || x > high) {
       return Fail(column, s + " is outside " + std::to_string(low) + ".." + std::to_string(high));
     }
@@ -206,7 +208,8 @@ bool ReadRow(RowReader& r, const TableDefaults& d, Station* s) {
   if (leap == "ignored") {
     s->leap_switch = 1;
   } else if (!leap.empty() && leap != "considered") {
-    return r.Fail("leap_years", "\"" + r.Field("leap_years") + "\" is neither considered nor ignored");
+    return r.Fail("leap_years",
+                  "\"" + r.Field("leap_years") + "\" is neither considered nor ignored");
   }
   if (r.Has("begin")) {
     const std::string& b = r.Field("begin");
@@ -321,7 +324,8 @@ bool ReadStationTable(const std::string& path, const TableDefaults& defaults,
       for (int k = 0; k < kRequired; ++k) {
         if (!columns.count(kColumns[k].name)) {
           *err = path + ": line " + std::to_string(number) + ": no column " + kColumns[k].name +
-                 " (" + kColumns[k].what + "); the table needs name, latitude, longitude, elevation_m";
+                 " (" + kColumns[k].what +
+                 "); the table needs name, latitude, longitude, elevation_m";
           return false;
         }
       }
@@ -349,8 +353,8 @@ bool ReadStationTable(const std::string& path, const TableDefaults& defaults,
     // are the same files on some file systems.
     auto [at, fresh] = names.emplace(Lower(s.name), number);
     if (!fresh) {
-      r.Fail("name", "duplicate name \"" + s.name + "\" (also on line " +
-                         std::to_string(at->second) + ")");
+      r.Fail("name",
+             "duplicate name \"" + s.name + "\" (also on line " + std::to_string(at->second) + ")");
       *err = r.error();
       return false;
     }

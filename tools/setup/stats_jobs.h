@@ -11,8 +11,8 @@ struct StatsJob {
   std::string record;      // path of the observed daily record
   std::string statistics;  // paths of the two files to write
   std::string wind;
-  std::string log;         // its standard output and error go here
-  int status = -1;         // its exit status once run (-1: not run or killed)
+  std::string log;  // its standard output and error go here
+  int status = -1;  // its exit status once run (-1: not run or killed)
 };
 
 // The vork-stats to run: the one beside this program, else the one on PATH.

@@ -61,14 +61,16 @@ std::string SiteFile(const PlacedStation& p) {
   static const Layout kWeatherFile(kSiteWeatherFileLayout);
   const Station& s = *p.station;
   char position[96];
-  std::snprintf(position, sizeof position, "LAT %.2f LON %.2f ELEV %.1f M, SEED CYCLE %d (VORK-SETUP)",
-                s.latitude, s.longitude, s.elevation, p.seed_cycle);
+  std::snprintf(position, sizeof position,
+                "LAT %.2f LON %.2f ELEV %.1f M, SEED CYCLE %d (VORK-SETUP)", s.latitude,
+                s.longitude, s.elevation, p.seed_cycle);
   const std::string source = s.record.empty()
                                  ? "STATISTICS " + Base(s.statistics) + ", WIND " + Base(s.wind)
                                  : "STATISTICS FROM " + Base(s.record) + " (VORK-STATS)";
   std::string f;
-  Append(&f, kTitles,
-         {Text<80>(s.title.empty() ? Upper(s.name) : s.title), Text<80>(source), Text<80>(position)});
+  Append(
+      &f, kTitles,
+      {Text<80>(s.title.empty() ? Upper(s.name) : s.title), Text<80>(source), Text<80>(position)});
   Append(&f, kControl,
          {s.years, s.begin_year, s.begin_month, s.begin_day, int32_t{0}, s.observed_code,
           p.seed_cycle, s.leap_switch});
@@ -224,13 +226,12 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed,
   } catch (const RunError& e) {
     if (column != nullptr) {
       const Station& s = *at->station;
-      const std::string& given = column[0] == 'o' ? s.observed
+      const std::string& given = column[0] == 'o'   ? s.observed
                                  : column[0] == 's' ? s.statistics
                                  : column[0] == 'w' ? s.wind
                                                     : s.record;
       // The message names the copy (STEM.WP1, ...) with its line and columns.
-      *err = table + ": " + FileCell(s, column) + ": vork cannot read " +
-             given + ": " + e.what();
+      *err = table + ": " + FileCell(s, column) + ": vork cannot read " + given + ": " + e.what();
     } else {
       *err = "reading back the files as vork does: " + std::string(e.what());
     }
