@@ -189,8 +189,7 @@ TEST(SeedCycles, ChoiceKeepsOwnValuesAndSharesFarApartPastTheLast) {
   EXPECT_EQ(static_cast<size_t>(setup::kMaxSeedCycle), distinct.size());
   // Two stations share: each named once, far from its partner.
   int shared = 0;
-  for (const std::string& note : choice.notes) {
-    if (note.find(" shares seed cycle ") == std::string::npos) continue;
+  for (const std::string& note : choice.shared) {
     ++shared;
     const size_t km = note.find(" km away");
     ASSERT_NE(std::string::npos, km) << note;

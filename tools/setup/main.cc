@@ -34,6 +34,9 @@ using namespace vork::setup;
 constexpr const char* kManifest = "vork-setup.files";
 // The notes vork-stats gave, station by station.
 constexpr const char* kLog = "vork-setup.log";
+// Notes on shared seed cycles shown in the summary; all of them go to the
+// log when there are more.
+constexpr size_t kShownNotes = 20;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
@@ -311,6 +314,10 @@ int main(int argc, char** argv) {
       }
     }
   }
+  if (seeds.shared.size() > kShownNotes) {
+    log += "== seed cycles shared\n";
+    for (const std::string& note : seeds.shared) log += note + "\n";
+  }
   if (!log.empty()) {
     files[kLog] = log;
     if (!WriteFile(stage / kLog, log)) return fail_write(stage / kLog);
@@ -364,6 +371,13 @@ int main(int argc, char** argv) {
       "vork-stats, %zu given), %zu files\n",
       workdir.string().c_str(), stations.size(), stations.size() == 1 ? "" : "s", from_records,
       stations.size() - static_cast<size_t>(from_records), files.size());
+  for (size_t k = 0; k < seeds.shared.size() && k < kShownNotes; ++k) {
+    std::printf("vork-setup: %s\n", seeds.shared[k].c_str());
+  }
+  if (seeds.shared.size() > kShownNotes) {
+    std::printf("vork-setup: ... and %zu more stations share a seed cycle: see %s\n",
+                seeds.shared.size() - kShownNotes, (workdir / kLog).string().c_str());
+  }
   for (const std::string& note : seeds.notes) std::printf("vork-setup: %s\n", note.c_str());
   if (noted > 0) {
     std::printf("vork-setup: vork-stats gave notes for %d stations: see %s\n", noted,

@@ -111,7 +111,7 @@ SeedChoice ChooseSeedCycles(const std::vector<Station>& stations, bool same_seed
     }
     char km[32];
     std::snprintf(km, sizeof km, "%.0f", DistanceKm(stations[i], stations[nearest]));
-    choice.notes.push_back(stations[i].name + " shares seed cycle " +
+    choice.shared.push_back(stations[i].name + " shares seed cycle " +
                            std::to_string(choice.cycle[i]) + " with " + stations[nearest].name +
                            " (" + km + " km away): the two draw the same numbers");
   }

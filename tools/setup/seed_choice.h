@@ -14,7 +14,9 @@ namespace vork::setup {
 
 struct SeedChoice {
   std::vector<int32_t> cycle;  // per station
-  // Lines for the summary: stations that share a value, the shortest lag.
+  // Lines for the summary: each station that shares a value with one
+  // before it, then what holds for all (--same-seeds, the shortest lag).
+  std::vector<std::string> shared;
   std::vector<std::string> notes;
 };
 
