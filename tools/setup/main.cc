@@ -349,8 +349,9 @@ int main(int argc, char** argv) {
   if (!WriteFile(stage / kManifest, list)) return fail_write(stage / kManifest);
   files[kManifest] = list;
 
-  if (workdir_empty) {
-    if (workdir_exists) fs::remove(workdir, ec);
+  // A new WORKDIR is the staged directory renamed; into an existing one
+  // (empty, or --update) the files move one by one.
+  if (!workdir_exists) {
     fs::rename(stage, workdir, ec);
     if (ec)
       return Fail("cannot move " + stage.string() + " to " + workdir.string() + ": " +
