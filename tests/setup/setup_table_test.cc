@@ -163,8 +163,10 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
   struct Case {
     std::string table;
     std::string message;
+    std::string options = "";
   };
   const Case cases[] = {
+      {head + ok, "t.csv: line 2 (--begin): 30 years from 9990 run past 9999", "--begin 9990-01-01 "},
       {"name,latitude,longitude,record\n" + ok, "t.csv: line 1: no column elevation_m"},
       {head + ok + "seattle,47.00,-122.00,10,seattle.csv\n",
        "t.csv: line 3, column 1 (name): duplicate name \"seattle\" (also on line 2)"},
@@ -195,7 +197,7 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
     SCOPED_TRACE(c.table);
     d.PutText("t.csv", c.table);
     std::string out, err;
-    EXPECT_EQ(1, d.Setup("t.csv work", &out, &err));
+    EXPECT_EQ(1, d.Setup(c.options + "t.csv work", &out, &err));
     EXPECT_EQ(0u, err.find("vork-setup: " + c.message)) << err;
     EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
     EXPECT_FALSE(d.Exists("work"));

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/fpu.h"
 #include "setup/seed_choice.h"
 #include "setup/seed_cycles.h"
@@ -149,7 +150,8 @@ int ParseOptions(int argc, char** argv, Options* o) {
       if (v == nullptr) return 2;
       int y = 0, m = 0, d = 0;
       char tail = 0;
-      if (std::string(v).size() != 10 || std::sscanf(v, "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) {
+      if (std::string(v).size() != 10 || std::sscanf(v, "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 ||
+          y < 1000 || m < 1 || m > 12 || d < 1 || d > vork::DaysInMonth(y, m)) {
         std::fprintf(stderr, "vork-setup: --begin takes a date YYYY-MM-DD, not \"%s\"\n", v);
         return 2;
       }

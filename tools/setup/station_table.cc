@@ -105,9 +105,13 @@ class RowReader {
     return it == columns_.end() ? 0 : it->second + 1;
   }
   // "TABLE: line 7, column 3 (latitude): <what>"
+  // A value the table has no column for came from the command line.
   bool Fail(const char* column, const std::string& what) {
-    error_ = table_ + ": line " + std::to_string(line_) + ", column " +
-             std::to_string(ColumnNumber(column)) + " (" + column + "): " + what;
+    const int32_t n = ColumnNumber(column);
+    error_ = table_ + ": line " + std::to_string(line_) +
+             (n > 0 ? ", column " + std::to_string(n) + " (" + column + ")"
+                    : " (--" + std::string(column) + ")") +
+             ": " + what;
     return false;
   }
   // A real in [low, high], rounded to `decimals`; *v unchanged when empty.
