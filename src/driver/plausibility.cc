@@ -59,7 +59,59 @@ void CheckRow(const F12& row, int32_t index, float low, float high, const char* 
   }
 }
 
+// The first field of `record` (fields of `width` columns, `count` of them)
+// whose characters have a blank between them.
+int32_t SplitField(std::string_view record, int32_t width, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    const size_t from = static_cast<size_t>(k * width);
+    if (from >= record.size()) break;
+    std::string_view f = record.substr(from, static_cast<size_t>(width));
+    const size_t first = f.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    const size_t last = f.find_last_not_of(' ');
+    if (f.substr(first, last - first + 1).find(' ') != std::string_view::npos) return k;
+  }
+  return -1;
+}
+
+void WarnSplitField(int32_t line, std::string_view record, int32_t width, int32_t count,
+                    const char* what) {
+  const int32_t k = SplitField(record, width, count);
+  if (k < 0) return;
+  Warn(std::string(UnitFileName(KR(1))) + " line " + std::to_string(line) + " (" + what +
+       "), columns " + std::to_string(k * width + 1) + "-" + std::to_string(k * width + width) +
+       ": \"" +
+       std::string(record.substr(static_cast<size_t>(k * width), static_cast<size_t>(width))) +
+       "\" holds pieces of two values: the fields may be out of their columns");
+}
+
 }  // namespace
+
+void WarnImplausibleSite() {
+  const std::string file(UnitFileName(KR(1)));
+  if (CUR_YEAR < 1000) {
+    Warn(file + " line 4 (control record), columns 5-8: begin year " + std::to_string(CUR_YEAR) +
+         " below 1000: the fields may be out of their columns");
+  }
+  if (!(SITE_LATITUDE >= -90.0f && SITE_LATITUDE <= 90.0f)) {
+    Warn(file + " line 5 (site parameters), columns 1-8: latitude " + Value(SITE_LATITUDE) +
+         " outside -90..90");
+  }
+  if (!(SITE_LONGITUDE >= -180.0f && SITE_LONGITUDE <= 360.0f)) {
+    Warn(file + " line 5 (site parameters), columns 9-16: longitude " + Value(SITE_LONGITUDE) +
+         " outside -180..360");
+  }
+  static const Layout kRecord(R"L((A64))L");
+  Text<64> control;
+  Text<64> parameters;
+  RewindUnit(KR(1));
+  for (int32_t i = 0; i < 3; ++i) TryRead(KR(1), kRecord, {control});
+  if (TryRead(KR(1), kRecord, {control}) && TryRead(KR(1), kRecord, {parameters})) {
+    WarnSplitField(4, control.view().substr(0, 32), 4, 8, "control record");
+    WarnSplitField(5, parameters.view(), 8, 8, "site parameters");
+  }
+  RewindUnit(KR(1));
+}
 
 void WarnImplausibleStatistics() {
   F12 row;

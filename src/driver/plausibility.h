@@ -21,6 +21,14 @@ void WarnImplausibleStatistics();
 constexpr float kLatitudeTolerance = 1.0f;
 void WarnSiteFarFromEntry(int32_t ISIT);
 
+// The site file on KR(1), just read by ReadSiteParameters: fields that look
+// moved out of their columns in a file written by hand. A begin year below
+// 1000, a latitude outside -90..90 or a longitude outside -180..360, and a
+// field of the control or parameter record whose characters have a blank
+// between them (the end of one value and the start of the next: "1.00 13").
+// Leaves KR(1) rewound.
+void WarnImplausibleSite();
+
 }  // namespace vork
 
 #endif  // VORK_DRIVER_PLAUSIBILITY_H_

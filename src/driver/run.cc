@@ -46,6 +46,7 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
   ReadSiteControl();
   WriteGeneralInformation();
   ReadSiteParameters();
+  WarnImplausibleSite();
   WarnSiteFarFromEntry(ISIT);
 
   LookupWpm1(IWP1);

@@ -197,7 +197,8 @@ TEST_F(BatchTest, InterruptedRunStopsAndResumes) {
   ExpectSameOutputs("dest", "serial", kStations);
 }
 
-// Replicate r is the station run with seed-cycle value r-1: the same files
+// Replicate r of the i-th site file (from 0) is the station run with
+// seed-cycle value i * R + r - 1, never another site's: the same files
 // as a serial run of a site file holding that value.
 TEST_F(BatchTest, ReplicatesAreRunsWithTheirSeedCycles) {
   dir_.Put("work/VORKRUN.DAT", {"SEATTLE 1 1 1", "DRY 2 0 2", "END 0 0 0"});
@@ -221,6 +222,8 @@ TEST_F(BatchTest, ReplicatesAreRunsWithTheirSeedCycles) {
   }
   const std::string manifest = dir_.Text("dest/MANIFEST.tsv");
   EXPECT_NE(std::string::npos, manifest.find("SEATTLE_r03\tSEATTLE\t3\t2\t")) << manifest;
+  // The second station's replicates follow the first's: 3, 4, 5.
+  EXPECT_NE(std::string::npos, manifest.find("DRY_r01\tDRY\t1\t3\t")) << manifest;
 }
 
 TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {

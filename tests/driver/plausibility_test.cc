@@ -80,5 +80,36 @@ TEST(Plausibility, WarningsNameFileRowAndMonth) {
       r.err);
 }
 
+// Site-file fields that look moved out of their columns: a warning each,
+// the same run as without the warning's cause being looked at.
+TEST(Plausibility, SiteFieldsOutOfTheirColumnsAreNamed) {
+  struct Case {
+    std::vector<std::string> site;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {testing_support::SiteFile("T", 2, 200, 1, 1, 0, 0, 1, "45.20", "-93.50"),
+       "warning: SITE1.DAT line 4 (control record), columns 5-8: begin year 200 below 1000: the "
+       "fields may be out of their columns\n"},
+      {testing_support::SiteFile("T", 2, 1987, 1, 1, 0, 0, 1, "123.00", "-193.50"),
+       "warning: SITE1.DAT line 5 (site parameters), columns 1-8: latitude 123.000 outside -90..90\n"
+       "warning: SITE1.DAT line 5 (site parameters), columns 9-16: longitude -193.500 outside "
+       "-180..360\n"},
+      {{"T", "T", "T", "   21987   1   1   0   0   0   1",
+        "   45.20  -93.50    1.00  300.00   10.00  1 0.75    1.30    0.50"},
+       "warning: SITE1.DAT line 5 (site parameters), columns 41-48: \"  1 0.75\" holds pieces of two "
+       "values: the fields may be out of their columns\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    RunFixture f;
+    f.Put("VORKRUN.DAT", {"STN1 1 1 1", "END 0 0 0"});
+    f.Put("SITES.LST", {testing_support::ListEntry(1, "SITE1.DAT", "", "")});
+    f.Put("SITE1.DAT", c.site);
+    RunResult r = f.Run();
+    EXPECT_EQ(c.warning, r.err);
+  }
+}
+
 }  // namespace
 }  // namespace vork
