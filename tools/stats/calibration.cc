@@ -34,6 +34,9 @@ using Vector = std::array<double, kParams>;
 constexpr double kMinWetDry = 0.001, kMaxWetDry = 0.997, kMaxWetWet = 0.999;
 constexpr double kMinGap = 0.002;
 constexpr double kMaxRain = 9999.0;
+// SDMX more than 10 above SDMN makes the program read both rows as extreme
+// temperatures.
+constexpr float kExtremeGap = 10.0f;
 // Persistence counts a miss of 0.01 in P(W|W) as much as a miss of 1 % in
 // wet days or precipitation, and weighs a month by the wet days it saw,
 // from a half for none.
@@ -473,9 +476,6 @@ void Polish(const RainFit& fit, MonthlyStats* st, double* cost) {
 // Rounds of the temperature fit: the means move almost one for one with
 // their own rows, the variances a little less (the blending).
 constexpr int32_t kTemperatureRounds = 24;
-// The largest deviation written: SDMX more than 10 above SDMN makes the
-// program read both rows as extreme temperatures.
-constexpr float kExtremeGap = 10.0f;
 
 // The temperature rows, on the rainfall as written: means and deviations
 // by a fixed-point iteration, the deviations in variance, each against its
@@ -616,6 +616,37 @@ void NoteUnreachable(const Fit& fit, std::vector<std::string>* notes) {
 }
 
 }  // namespace
+
+bool CheckDomain(const MonthlyStats& st, std::string* err) {
+  char buf[200];
+  for (int32_t m = 1; m <= 12; ++m) {
+    const char* month = kMonthNames[m - 1];
+    auto two = [&](const char* what, double a, double b) {
+      std::snprintf(buf, sizeof buf, "%s: %s (%.2f, %.2f)", month, what, a, b);
+      *err = buf;
+      return false;
+    };
+    if (st.tmin_mean(m) > st.tmax_mean(m)) {
+      return two("TMN above TMX", st.tmin_mean(m), st.tmax_mean(m));
+    }
+    if (!(st.tmax_sd(m) >= 0) || !(st.tmin_sd(m) >= 0)) {
+      return two("a temperature deviation under 0 (SDMX, SDMN)", st.tmax_sd(m), st.tmin_sd(m));
+    }
+    if (st.tmax_sd(m) - st.tmin_sd(m) > kExtremeGap) {
+      return two("SDMX more than 10 above SDMN, which vork reads as extreme temperatures",
+                 st.tmax_sd(m), st.tmin_sd(m));
+    }
+    if (!(st.p_wet_dry(m) >= 0 && st.p_wet_dry(m) <= 1) ||
+        !(st.p_wet_wet(m) >= 0 && st.p_wet_wet(m) <= 1)) {
+      return two("a probability outside 0..1 (PW/D, PW/W)", st.p_wet_dry(m), st.p_wet_wet(m));
+    }
+    if (!st.dew_points && st.humidity(m) > 1.0f) {
+      return two("a humidity fraction above 1, which vork reads as a dew point (RHUM, TMX)",
+                 st.humidity(m), st.tmax_mean(m));
+    }
+  }
+  return true;
+}
 
 void Assess(const MonthlyStats& st, Fit* fit, std::optional<float> latitude) {
   MakeTargets(st, fit);

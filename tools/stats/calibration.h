@@ -77,6 +77,12 @@ inline double Miss(double simulated, double observed, double scale) {
 void Calibrate(MonthlyStats* st, Fit* fit, std::vector<std::string>* notes,
                std::optional<float> latitude = std::nullopt);
 
+// False with *err naming the first month and its values when a row of *st
+// leaves what the program reads as meant: TMN above TMX, a deviation under
+// 0 (or SDMX more than 10 above SDMN, read as extremes), a probability
+// outside 0..1, a humidity fraction above 1.
+bool CheckDomain(const MonthlyStats& st, std::string* err);
+
 // The targets and the expected climate of the rows of *st as they stand
 // (for --raw), without changing them.
 void Assess(const MonthlyStats& st, Fit* fit, std::optional<float> latitude = std::nullopt);

@@ -293,6 +293,8 @@ int main(int argc, char** argv) {
       return FailWithNotes(notes, input, err + "; nothing written");
     }
   }
+  // Whatever was made, nothing the program would misread is written.
+  if (!CheckDomain(st, &err)) return FailWithNotes(notes, input, err + "; nothing written");
   Simulated sim;
   if (check_years > 0 &&
       !RunCheck(FindProgram(argv[0]), stats_text, wind_text, check_years, &sim, &err,
