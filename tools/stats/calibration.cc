@@ -590,14 +590,14 @@ void NoteUnreachable(const Fit& fit, std::vector<std::string>* notes) {
     const char* month = kMonthNames[m - 1];
     const Targets& t = fit.target;
     const Expected& e = fit.model;
-    if (fit.sd_tmax_floor[m] && SpreadMisses(e.sd_tmax(m), t.sd_tmax(m))) {
+    if (fit.sd_tmax_floor[m]) {
       std::snprintf(buf, sizeof buf,
                     "%s: a daily Tmax spread of %.2f deg C is out of reach: the program's "
                     "shift of wet and dry days alone makes %.2f; SDMX written as %.2f, its least",
                     month, t.sd_tmax(m), e.sd_tmax(m), kLeastDeviation);
       notes->push_back(buf);
     }
-    if (fit.sd_tmin_floor[m] && SpreadMisses(e.sd_tmin(m), t.sd_tmin(m))) {
+    if (fit.sd_tmin_floor[m]) {
       std::snprintf(buf, sizeof buf,
                     "%s: a daily Tmin spread of %.2f deg C is out of reach: the program makes "
                     "at least %.2f; SDMN written as %.2f, its least",

@@ -190,7 +190,9 @@ std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed
     const double sn = sim ? sim->climate.sd_tmin(m) : fit.model.sd_tmin(m);
     const double tn = sim ? sim->tmin(m) : fit.model.tmin(m);
     const bool low_tmin = fit.tmin_at_tmax[m] && std::fabs(tn - t.tmin(m)) > kSpreadDegrees;
-    if (!SpreadMisses(sx, t.sd_tmax(m)) && !SpreadMisses(sn, t.sd_tmin(m)) && !low_tmin) {
+    const bool floor = fit.sd_tmax_floor[m] || fit.sd_tmin_floor[m];
+    if (!SpreadMisses(sx, t.sd_tmax(m)) && !SpreadMisses(sn, t.sd_tmin(m)) && !low_tmin &&
+        !floor) {
       continue;
     }
     std::string line = "  ";
@@ -200,13 +202,13 @@ std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed
     for (double v : {double{t.sd_tmax(m)}, sx, double{t.sd_tmin(m)}, sn, double{t.tmin(m)}, tn}) {
       line += " " + TableField(v, 8, 2);
     }
-    if (fit.sd_tmax_floor[m] || fit.sd_tmin_floor[m]) line += "  deviation at its least";
+    if (floor) line += "  deviation at its least";
     if (fit.tmin_at_tmax[m]) line += "  TMN = TMX";
     spread.push_back(line);
   }
   if (!spread.empty()) {
     lines.push_back(std::string("months whose daily temperature spread misses by more than "
-                                "10 % and 0.3 deg C, or whose mean minimum is out of reach (") +
+                                "10 % and 0.3 deg C, or is out of reach, or whose mean minimum is (") +
                     (sim ? "simulated " + std::to_string(sim->years) + " years"
                          : std::string("expected")) +
                     " against observed):");
