@@ -521,9 +521,21 @@ void FitTemperatures(const RainClimate& rain, const Targets& t, MonthlyStats* st
 // month, in MJ/m2, is calibrated: the program estimates a month written 0
 // from its latitude, and reads a row above 100 as langleys.
 void FitRadiation(const RainClimate& rain, const Targets& t, std::optional<float> latitude,
-                  MonthlyStats* st) {
+                  MonthlyStats* st, std::vector<std::string>* notes) {
+  int32_t given = 0;
+  for (int32_t m = 1; m <= 12; ++m) given += t.rad(m) > 0 ? 1 : 0;
+  if (given == 0) {
+    notes->push_back("no radiation in the record: RAD written as 0, and vork estimates it from "
+                     "the diurnal range and the latitude");
+    return;
+  }
   for (int32_t m = 1; m <= 12; ++m) {
-    if (!(t.rad(m) > 0) || t.rad(m) > 100.0f) return;
+    if (!(t.rad(m) > 0) || t.rad(m) > 100.0f) {
+      notes->push_back(std::string("radiation written as observed, not calibrated: ") +
+                       (t.rad(m) > 0 ? "a month above 100 (langleys)"
+                                     : "some month has none, which vork estimates"));
+      return;
+    }
   }
   F12 rows = st->rad, e;
   for (int32_t round = 0; round < 30; ++round) {
@@ -723,7 +735,7 @@ void Calibrate(MonthlyStats* st, Fit* fit, std::vector<std::string>* notes,
     }
   }
   FitTemperatures(sim, fit->target, st, fit);
-  FitRadiation(sim, fit->target, latitude, st);
+  FitRadiation(sim, fit->target, latitude, st, notes);
   FitHumidity(sim, fit->target, st);
   if (!Model(*st, latitude, &fit->model)) fit->model = Expected{};
   NoteUnreachable(*fit, notes);

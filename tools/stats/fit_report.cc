@@ -136,7 +136,7 @@ std::string FitReportCsv(const Fit& fit, const MonthlyStats& w, const ClimateFig
       const ClimateFigures& c = sim->climate;
       Append(&out, "%.3f", c.sd_tmax(m));
       Append(&out, "%.3f", c.sd_tmin(m));
-      AppendIf(&out, t.rad(m) > 0, "%.3f", c.rad(m));
+      AppendIf(&out, t.rad(m) > 0 && c.rad(m) > 0, "%.3f", c.rad(m));
       AppendIf(&out, t.humidity(m) > 0, "%.4f", c.humidity(m));
       AppendClimate(&out, c, m);
     }
@@ -208,7 +208,8 @@ std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed
   }
   if (!spread.empty()) {
     lines.push_back(std::string("months whose daily temperature spread misses by more than "
-                                "10 % and 0.3 deg C, or is out of reach, or whose mean minimum is (") +
+                                "10 % and 0.3 deg C or is out of reach, or whose mean "
+                                "minimum is out of reach (") +
                     (sim ? "simulated " + std::to_string(sim->years) + " years"
                          : std::string("expected")) +
                     " against observed):");

@@ -230,6 +230,15 @@ int main(int argc, char** argv) {
   }
   if (calm && !wind_path.empty()) return Fail("--wind and --calm exclude each other");
   if (!CheckOutputPaths(files, change_path)) return 2;
+  for (size_t k = 1; k <= 2 && !wind_path.empty(); ++k) {
+    std::error_code ec;
+    if (std::filesystem::exists(files[k], ec) &&
+        std::filesystem::equivalent(files[k], wind_path, ec)) {
+      std::fprintf(stderr, "vork-stats: %s is the --wind file: the output needs another name\n",
+                   files[k].c_str());
+      return 2;
+    }
+  }
 
   ReadResult input;
   std::string err;
@@ -302,6 +311,13 @@ int main(int argc, char** argv) {
     return Fail(err + "; nothing written");
   }
   const Simulated* checked = check_years > 0 ? &sim : nullptr;
+  // At the equator the program's floor on a day's radiation would make a
+  // station's winter brighter than it would be at home.
+  if (checked != nullptr && !latitude && !LacksRadiation(observed)) {
+    sim.climate.rad.Fill(0.0f);
+    notes.push_back("--check: radiation not compared: the program's radiation depends on the "
+                    "station's latitude, which --latitude gives");
+  }
   if (checked != nullptr && sim.overflow_days > 0) {
     notes.push_back("--check: " + std::to_string(sim.overflow_days) +
                     " simulated day(s) of 1000 mm or more, which the daily file cannot hold "

@@ -333,6 +333,13 @@ bool LacksWind(const MonthlyStats& st) {
   return true;
 }
 
+bool LacksRadiation(const MonthlyStats& st) {
+  for (int32_t m = 1; m <= 12; ++m) {
+    if (st.rad(m) > 0.0f) return false;
+  }
+  return true;
+}
+
 bool ReadWindFile(const std::string& path, MonthlyStats* wind, std::string* err) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

@@ -71,8 +71,9 @@ bool ReadWindFile(const std::string& path, MonthlyStats* wind, std::string* err)
 void TakeWind(const MonthlyStats& wind, const std::string& path, MonthlyStats* st,
               std::vector<std::string>* notes);
 
-// True when no month of the record has a wind speed.
+// True when no month of the record has a wind speed (a radiation).
 bool LacksWind(const MonthlyStats& st);
+bool LacksRadiation(const MonthlyStats& st);
 
 }  // namespace vork::stats
 
