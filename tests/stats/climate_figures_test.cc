@@ -208,6 +208,38 @@ TEST(ClimateFigures, TransitionsAreNotCountedAcrossAGap) {
   EXPECT_EQ(" 0.500", dir.Lines("S.WP1")[10].substr(0, 6));
 }
 
+// The targets are on the program's calendar, a leap year in four: four wet
+// days in the 28 days of February 2001 are 4 x 28.25 / 28 a February, in
+// the 29 of 2004 4 x 28.25 / 29; over 2001-2004, 16 wet days are 4.
+TEST(ClimateFigures, FebruaryTargetsTakeTheLeapCycle) {
+  const struct {
+    std::vector<int> years;
+    double wet;
+  } cases[] = {
+      {{2001}, 4.0 * 28.25 / 28.0},
+      {{2004}, 4.0 * 28.25 / 29.0},
+      {{2001, 2002, 2003, 2004}, 4.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<HandDay> days;
+    for (int year : c.years) {
+      for (int m = 1; m <= 12; ++m) {
+        for (int d = 1; d <= LengthOf(year, m); ++d) {
+          // Four wet days a month, one a week.
+          days.push_back({year, m, d, d % 7 == 3 && d < 28 ? 5.0 : 0.0, 10.0});
+        }
+      }
+    }
+    TempDir dir;
+    dir.Put("in.csv", HandCsv(days), "\n");
+    std::string err;
+    ASSERT_EQ(0, dir.Stats("--raw --report r.csv in.csv S.WP1 S.WND", &err)) << err;
+    const auto columns = ReportColumns(dir.Text("r.csv"));
+    EXPECT_NEAR(c.wet, std::stod(columns.at("obs_wet_days")[2]), 0.0006) << c.years.size();
+    EXPECT_NEAR(4.0, std::stod(columns.at("obs_wet_days")[1]), 0.0006) << "31 days are 31";
+  }
+}
+
 // The table on standard error keeps its columns whatever a value is.
 TEST(ClimateFigures, TableFieldsKeepTheirWidths) {
   const struct {

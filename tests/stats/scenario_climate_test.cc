@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,38 @@ TEST(ScenarioFiles, WarmNightsNeverWriteTmnAboveTmx) {
       }
     }
     EXPECT_GT(held, 0) << "+" << dtmin << ": the winter nights are out of reach\n" << err;
+  }
+}
+
+// The deviation factors move the simulated spread, not the written row:
+// the calibration aims at the changed spread.
+TEST(ScenarioFiles, DeviationFactorMovesTheSimulatedSpread) {
+  TempDir dir;
+  dir.PutText("wide.csv", "month,sd_tmax_factor,sd_tmin_factor\nall,1.3,0.8\n");
+  std::string err;
+  ASSERT_EQ(0, dir.Stats("--report base.csv '" + kSeattle + "' S.WP1 S.WND", &err)) << err;
+  ASSERT_EQ(0, dir.Stats("--change wide.csv --check 1000 --report r.csv '" + kSeattle +
+                             "' S.WP1 S.WND",
+                         &err))
+      << err;
+  const std::vector<std::string> base = dir.Lines("base.csv"), changed = dir.Lines("r.csv");
+  ASSERT_EQ(13u, changed.size());
+  auto column = [](const std::vector<std::string>& lines, const std::string& name, int m) {
+    std::vector<std::string> header, row;
+    for (auto* out : {&header, &row}) {
+      std::stringstream s(out == &header ? lines[0] : lines[m]);
+      for (std::string f; std::getline(s, f, ',');) out->push_back(f);
+    }
+    const auto at = std::find(header.begin(), header.end(), name) - header.begin();
+    return std::stod(row.at(static_cast<size_t>(at)));
+  };
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_NEAR(1.3, column(changed, "sim_sd_tmax_C", m) / column(base, "obs_sd_tmax_C", m),
+                0.05)
+        << "month " << m;
+    EXPECT_NEAR(0.8, column(changed, "sim_sd_tmin_C", m) / column(base, "obs_sd_tmin_C", m),
+                0.04)
+        << "month " << m;
   }
 }
 
