@@ -549,17 +549,34 @@ void FitRadiation(const RainClimate& rain, const Targets& t, std::optional<float
 
 // The humidity rows: each month on its own (the program takes the month's
 // value, not a blend), by bisection between the least row and 0.99.
-void FitHumidity(const RainClimate& rain, const Targets& t, MonthlyStats* st) {
+void FitHumidity(const RainClimate& rain, const Targets& t, MonthlyStats* st,
+                 std::vector<std::string>* notes) {
   double q[13];
   MonthWetDraws(rain, q);
   for (int32_t m = 1; m <= 12; ++m) {
     if (!(t.humidity(m) > 0) || t.humidity(m) > 1.0f) continue;
-    float lo = 0.01f, hi = 0.99f;
+    constexpr float kLeast = 0.01f, kMost = 0.99f;
+    float lo = kLeast, hi = kMost;
     for (int32_t k = 0; k < 40; ++k) {
       const float mid = 0.5f * (lo + hi);
       (MonthHumidity(mid, rain.WFT(m), q[m]) < t.humidity(m) ? lo : hi) = mid;
     }
     st->humidity(m) = 0.5f * (lo + hi);
+    // Capped at 0.99 a draw, the program's humidiest month has a ceiling.
+    for (const float bound : {kLeast, kMost}) {
+      const double reach = MonthHumidity(bound, rain.WFT(m), q[m]);
+      if ((bound == kMost && reach < t.humidity(m) - 0.005) ||
+          (bound == kLeast && reach > t.humidity(m) + 0.005)) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "%s: a mean humidity of %.3f is out of reach: the program makes %s %.3f; "
+                      "RHUM written as %.2f",
+                      kMonthNames[m - 1], t.humidity(m), bound == kMost ? "at most" : "at least",
+                      reach, bound);
+        notes->push_back(buf);
+        st->humidity(m) = bound;
+      }
+    }
   }
 }
 
@@ -736,7 +753,7 @@ void Calibrate(MonthlyStats* st, Fit* fit, std::vector<std::string>* notes,
   }
   FitTemperatures(sim, fit->target, st, fit);
   FitRadiation(sim, fit->target, latitude, st, notes);
-  FitHumidity(sim, fit->target, st);
+  FitHumidity(sim, fit->target, st, notes);
   if (!Model(*st, latitude, &fit->model)) fit->model = Expected{};
   NoteUnreachable(*fit, notes);
 }

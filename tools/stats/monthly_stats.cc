@@ -248,9 +248,6 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
 
     st->rad(m) = ms.rad.n > 0 ? static_cast<float>(ms.rad.Mean()) : 0.0f;
     st->wind(m) = ms.wind.n > 0 ? static_cast<float>(ms.wind.Mean()) : 0.0f;
-    if (input.column[kRad] && ms.rad.n == 0) {
-      notes->push_back(month + ": no radiation data: written as 0 (estimated by the program)");
-    }
     if (ms.rh.n > 0) {
       st->humidity(m) = static_cast<float>(ms.rh.Mean());
     } else if (ms.dew.n > 0) {
@@ -267,6 +264,17 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
     }
   }
 
+  if (input.column[kRad]) {
+    std::string lacking;
+    int32_t count = 0;
+    for (int32_t m = 1; m <= 12; ++m) {
+      if (sums[m].rad.n == 0) lacking += (count++ > 0 ? ", " : "") + MonthName(m);
+    }
+    if (count == 12) lacking = "every month";
+    if (count > 0) {
+      notes->push_back(lacking + ": no radiation data: written as 0 (estimated by the program)");
+    }
+  }
   // A month without wind speeds takes the mean of the nearest months with
   // them on either side: written as 0 the program would simulate calm days.
   if (any_wind) {
@@ -290,12 +298,18 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
   // only by a month above 1, so a row it would misread is written missing.
   const bool any_rh = input.column[kRh];
   if (any_rh) {
+    std::string lacking;
+    int32_t count = 0;
     for (int32_t m = 1; m <= 12; ++m) {
       if (sums[m].rh.n == 0) {
         st->humidity(m) = 0.0f;
-        notes->push_back(MonthName(m) + ": no humidity data: written as 0 (estimated by the "
-                         "program)");
+        lacking += (count++ > 0 ? ", " : "") + MonthName(m);
       }
+    }
+    // An empty column is one note, not twelve.
+    if (count == 12) lacking = "every month";
+    if (count > 0) {
+      notes->push_back(lacking + ": no humidity data: written as 0 (estimated by the program)");
     }
   } else if (input.column[kDewPoint]) {
     float top = -1000.0f;
