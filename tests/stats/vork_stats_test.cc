@@ -318,7 +318,7 @@ TEST(VorkStats, MonthsThatNeverSawAWetDayStayDry) {
   dir.Put("never.csv", Csv(DecadeDryIn({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})), "\n");
   for (const char* input : {"summer.csv", "never.csv"}) {
     std::string err;
-    ASSERT_EQ(0, dir.Stats("--calm " + std::string("--report r.csv --check 300 ") + input + " S.WP1 S.WND",
+    ASSERT_EQ(0, dir.Stats(std::string("--calm --report r.csv --check 300 ") + input + " S.WP1 S.WND",
                            &err))
         << input << "\n" << err;
     EXPECT_EQ(std::string::npos, err.find("the record covers")) << input << "\n" << err;
@@ -422,7 +422,8 @@ TEST(VorkStats, FailureShowsItsNotesAndLikelyCause) {
   };
   for (const auto& c : cases) {
     std::string err;
-    EXPECT_EQ(c.status, dir.Stats("--calm " + std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
+    EXPECT_EQ(c.status, dir.Stats("--calm " + std::string(c.input) + " S.WP1 S.WND", &err))
+        << c.input;
     size_t at = 0;
     for (const std::string& s : c.said) {
       size_t found = err.find(s, at);
@@ -517,7 +518,7 @@ TEST(VorkStats, WindFileHoldsSpeedsAndDirections) {
 TEST(VorkStats, BundledSeattleStatisticsKeepTheObservedRows) {
   TempDir dir;
   const std::string src = VORK_SOURCE_DIR;
-  ASSERT_EQ(0, dir.Stats("--calm '" + src + "/examples/data/seattle-weather-2012-2015.csv' S.WP1 S.WND"));
+  ASSERT_EQ(0, dir.Stats("'" + src + "/examples/data/seattle-weather-2012-2015.csv' S.WP1 S.WND"));
   EXPECT_EQ(testing_support::ReadFile(src + "/examples/run/SEATTLE.WND"), dir.Text("S.WND"));
   const std::vector<std::string> made = dir.Lines("S.WP1");
   const std::vector<std::string> want =

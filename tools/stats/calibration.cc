@@ -17,8 +17,8 @@
 #include "common/input_records.h"
 #include "common/layout.h"
 #include "common/text_records.h"
-#include "shape_fit.h"
 #include "residual_law.h"
+#include "shape_fit.h"
 #include "stats_files.h"
 #include "surface_model.h"
 #include "temperature_model.h"
@@ -492,7 +492,8 @@ void FitTemperatures(const RainClimate& rain, const Targets& t, MonthlyStats* st
       r.tmn(m) = std::min(r.tmn(m) + (t.tmin(m) - e.tmin(m)), r.tmx(m));
       auto step = [](float sd, double target, double model, double var) {
         const double v = double{sd} * sd + (target * target - model * model) / var;
-        return static_cast<float>(std::sqrt(std::max(v, double{kLeastDeviation} * kLeastDeviation)));
+        const double least = double{kLeastDeviation} * kLeastDeviation;
+        return static_cast<float>(std::sqrt(std::max(v, least)));
       };
       r.sdx(m) = step(r.sdx(m), t.sd_tmax(m), e.sd_tmax(m), law.VarMax());
       // A minimum swapped under the maximum answers its deviation less:

@@ -334,7 +334,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vork-stats: %s\n", line.c_str());
     }
   }
-  if (!report_path.empty() && !WriteFile(report_path, FitReportCsv(fit, st, observed_climate, checked))) {
+  if (!report_path.empty() &&
+      !WriteFile(report_path, FitReportCsv(fit, st, observed_climate, checked))) {
     return Fail("cannot write " + report_path);
   }
   if (!WriteFile(files[1], stats_text)) return Fail("cannot write " + files[1]);

@@ -270,8 +270,8 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
     for (int32_t m = 1; m <= 12; ++m) {
       if (sums[m].rad.n == 0) lacking += (count++ > 0 ? ", " : "") + MonthName(m);
     }
-    if (count == 12) lacking = "every month";
-    if (count > 0) {
+    // None at all is said by the calibration, or left as the record is.
+    if (count > 0 && count < 12) {
       notes->push_back(lacking + ": no radiation data: written as 0 (estimated by the program)");
     }
   }
