@@ -183,23 +183,26 @@ std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed
     lines.push_back("  month     wet days  program   miss     prcp mm  program   miss");
     lines.insert(lines.end(), off.begin(), off.end());
   }
-  // The daily temperature spread, and a mean minimum held at the maximum.
+  // The daily temperature spread, and the means (a mean minimum held at
+  // the maximum, or a miss by chance in a short check).
   std::vector<std::string> spread;
   for (int32_t m = 1; m <= 12; ++m) {
     const double sx = sim ? sim->climate.sd_tmax(m) : fit.model.sd_tmax(m);
     const double sn = sim ? sim->climate.sd_tmin(m) : fit.model.sd_tmin(m);
+    const double tx = sim ? sim->tmax(m) : fit.model.tmax(m);
     const double tn = sim ? sim->tmin(m) : fit.model.tmin(m);
-    const bool low_tmin = fit.tmin_at_tmax[m] && std::fabs(tn - t.tmin(m)) > kSpreadDegrees;
+    const bool means = std::fabs(tx - t.tmax(m)) > kSpreadDegrees ||
+                       std::fabs(tn - t.tmin(m)) > kSpreadDegrees;
     const bool floor = fit.sd_tmax_floor[m] || fit.sd_tmin_floor[m];
-    if (!SpreadMisses(sx, t.sd_tmax(m)) && !SpreadMisses(sn, t.sd_tmin(m)) && !low_tmin &&
+    if (!SpreadMisses(sx, t.sd_tmax(m)) && !SpreadMisses(sn, t.sd_tmin(m)) && !means &&
         !floor) {
       continue;
     }
-    std::string line = "  ";
     char month[16];
-    std::snprintf(month, sizeof month, "%-9s", kMonthNames[m - 1]);
-    line += month;
-    for (double v : {double{t.sd_tmax(m)}, sx, double{t.sd_tmin(m)}, sn, double{t.tmin(m)}, tn}) {
+    std::snprintf(month, sizeof month, "  %-9s", kMonthNames[m - 1]);
+    std::string line = month;
+    for (double v : {double{t.sd_tmax(m)}, sx, double{t.sd_tmin(m)}, sn, double{t.tmax(m)}, tx,
+                     double{t.tmin(m)}, tn}) {
       line += " " + TableField(v, 8, 2);
     }
     if (floor) line += "  deviation at its least";
@@ -208,12 +211,19 @@ std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed
   }
   if (!spread.empty()) {
     lines.push_back(std::string("months whose daily temperature spread misses by more than "
-                                "10 % and 0.3 deg C or is out of reach, or whose mean "
-                                "minimum is out of reach (") +
+                                "10 % and 0.3 deg C or is out of reach, or whose mean misses "
+                                "by more than 0.3 deg C (") +
                     (sim ? "simulated " + std::to_string(sim->years) + " years"
                          : std::string("expected")) +
                     " against observed):");
-    lines.push_back("  month      sd Tmax  program  sd Tmin  program mean Tmin  program");
+    std::string header = "  month    ";
+    for (const char* label :
+         {"sd Tmax", "program", "sd Tmin", "program", "Tmax", "program", "Tmin", "program"}) {
+      char field[16];
+      std::snprintf(field, sizeof field, " %8s", label);
+      header += field;
+    }
+    lines.push_back(header);
     lines.insert(lines.end(), spread.begin(), spread.end());
   }
   // Ten calendar years are 3652 or 3653 days, a little under 10 x 365.25:
