@@ -476,6 +476,7 @@ void Polish(const RainFit& fit, MonthlyStats* st, double* cost) {
 // Rounds of the temperature fit: the means move almost one for one with
 // their own rows, the variances a little less (the blending).
 constexpr int32_t kTemperatureRounds = 24;
+constexpr float kSettled = 2e-4f;
 
 // The temperature rows, on the rainfall as written: means and deviations
 // by a fixed-point iteration, the deviations in variance, each against its
@@ -487,6 +488,7 @@ void FitTemperatures(const RainClimate& rain, const Targets& t, MonthlyStats* st
   TemperatureClimate e;
   for (int32_t round = 0; round < kTemperatureRounds; ++round) {
     ExpectedTemperatures(r, rain, &e);
+    const TemperatureRows before = r;
     for (int32_t m = 1; m <= 12; ++m) {
       r.tmx(m) = r.tmx(m) + (t.tmax(m) - e.tmax(m));
       r.tmn(m) = std::min(r.tmn(m) + (t.tmin(m) - e.tmin(m)), r.tmx(m));
@@ -501,6 +503,17 @@ void FitTemperatures(const RainClimate& rain, const Targets& t, MonthlyStats* st
       r.sdn(m) = std::min(step(r.sdn(m), t.sd_tmin(m), e.sd_tmin(m), law.VarMin()),
                           2.0f * t.sd_tmin(m) + 1.0f);
       r.sdx(m) = std::min(r.sdx(m), r.sdn(m) + kExtremeGap);
+    }
+    // Settled well within the written hundredths: the rest would not show.
+    float moved = 0.0f;
+    for (int32_t m = 1; m <= 12; ++m) {
+      moved = std::max({moved, std::fabs(r.tmx(m) - before.tmx(m)),
+                        std::fabs(r.tmn(m) - before.tmn(m)), std::fabs(r.sdx(m) - before.sdx(m)),
+                        std::fabs(r.sdn(m) - before.sdn(m))});
+    }
+    if (moved < kSettled) {
+      ExpectedTemperatures(r, rain, &e);
+      break;
     }
   }
   st->tmax_mean = r.tmx;
