@@ -4,7 +4,8 @@
 //
 // --time: the whole estimator (reading, statistics, calibration) on a
 // 30-year synthetic record of a seasonal climate, R times; the figure to
-// hold is 0.5 s a station on one core.
+// hold is 0.5 s a station on one core; and what --check adds to the
+// program's run, reading back a 2000-year daily file.
 // --grid: exact statistics of every month alike, over means {3, 6, 12, 25}
 // mm, coefficients of variation {0.6 ... 2.5}, skews {1.5, 2, 3} times the
 // cv and wet fractions {0.1, 0.3, 0.6}; prints the worst month of each
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "stats/calibration.h"
+#include "stats/check_run.h"
 #include "stats/daily_records.h"
 #include "stats/monthly_stats.h"
 #include "exact_statistics.h"
@@ -94,13 +96,43 @@ void Time(int repeat) {
   }
   std::printf("30-year record, seasonal climate: best %.3f s, mean %.3f s a station (%d runs)\n",
               best, total / repeat, repeat);
+
+  // What --check adds to the program's own run: reading back and summing
+  // up its daily file, here of 2000 years of the same climate.
+  std::string dly;
+  char line[96];
+  for (const auto& d : Generate(c, 2001, 2000, 11)) {
+    std::snprintf(line, sizeof line,
+                  "  %4d%4d%4d %6.2f%6.2f%6.2f%6.2f%6.2f%6.2f%6.2f%6.2f%6.2f\r\n", d.year,
+                  d.month, d.day, 12.0, d.tmax, d.tmin, d.prcp, 0.7, 3.0, 0.0, 0.0, 0.0);
+    dly += line;
+  }
+  best = INFINITY;
+  total = 0;
+  for (int r = 0; r < repeat; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Simulated sim;
+    std::string err;
+    if (!ReadSimulated(dly, &sim, &err)) {
+      std::fprintf(stderr, "vork-stats-bench: %s\n", err.c_str());
+      return;
+    }
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    best = std::min(best, s);
+    total += s;
+  }
+  std::printf("--check, reading a 2000-year daily file: best %.3f s, mean %.3f s (%d runs; the "
+              "program's own run is timed by vork-bench)\n",
+              best, total / repeat, repeat);
 }
 
 const char kUsage[] =
     "usage: vork-stats-bench [--time] [--grid] [--repeat R]\n"
     "\n"
     "  --time      time the estimator (reading, statistics, calibration) on a\n"
-    "              30-year synthetic record, R times (default 5); the default\n"
+    "              30-year synthetic record, and --check's reading of a\n"
+    "              2000-year daily file, R times (default 5); the default\n"
     "  --grid      calibrate exact statistics over means 3-25 mm, cv 0.6-2.5,\n"
     "              skews 1.5-3 x cv and wet fractions 0.1-0.6, and print the\n"
     "              worst month of each case and per wet fraction\n"

@@ -167,7 +167,10 @@ PipelineResult RunPipeline(const std::vector<std::string>& csv, int years,
   PipelineResult result;
   std::string err;
   const std::string args = stats_args.empty() ? "" : stats_args + " ";
-  if (dir.Stats(args + "in.csv SEATTLE.WP1 SEATTLE.WND", &err) != 0) Fail("vork-stats: " + err);
+  // The bundled record's wind is not what these runs look at.
+  if (dir.Stats("--calm " + args + "in.csv SEATTLE.WP1 SEATTLE.WND", &err) != 0) {
+    Fail("vork-stats: " + err);
+  }
   result.stats_stderr = err;
   result.written = ReadWritten(dir.Lines("SEATTLE.WP1"));
   if (dir.Run(std::string("'") + VORK_BINARY + "' >/dev/null", &err) != 0) Fail("vork: " + err);

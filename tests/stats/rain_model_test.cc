@@ -98,8 +98,8 @@ TEST(RainModel, AgreesWithTheProgramOverTwoThousandYears) {
       dir.Put("in.csv", in.csv, "\n");
     }
     std::string err;
-    ASSERT_EQ(0, dir.Stats("--report r.csv --check " + std::to_string(kYears) + " " + source +
-                               " S.WP1 S.WND",
+    ASSERT_EQ(0, dir.Stats("--calm --report r.csv --check " + std::to_string(kYears) + " " +
+                               source + " S.WP1 S.WND",
                            &err))
         << in.name << err;
     const auto rows = ReadReport(

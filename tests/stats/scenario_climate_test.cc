@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "climate_pipeline.h"
+#include "stats/monthly_stats.h"
 #include "stats/sha256.h"
 #include "tool_runner.h"
 
@@ -59,6 +61,9 @@ TEST(ScenarioFiles, BadScenarioWritesNothing) {
                                       "must be above 0, not 0; nothing written"},
       {"month,wetdays_factor\n1,2.1\n", "bad.csv: January: wetdays_factor 2.1 makes P(W|W) 1.009"},
       {"month,dtmax\n", "bad.csv line 1, column 2: unknown column \"dtmax\" (known: month, "},
+      {"month,dtmax_C,dtmin_C\nall,-10,10\n",
+       "bad.csv: January: the changed mean minimum 12.6968 deg C is above the changed mean "
+       "maximum -1.771 deg C (dtmax_C -10, dtmin_C 10)"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -78,6 +83,74 @@ TEST(ScenarioFiles, BadScenarioWritesNothing) {
   EXPECT_EQ(1, dir.Stats("--change sub '" + kSeattle + "' S.WP1 S.WND", &err));
   EXPECT_NE(std::string::npos, err.find("the change factors sub is a directory")) << err;
   EXPECT_EQ(2, dir.Stats("--change S.WP1 '" + kSeattle + "' S.WP1 S.WND", &err));
+}
+
+// Nights warmed until the diurnal range is under 2 deg C: the program puts
+// a minimum above the maximum below it, so the mean minimum may be out of
+// reach. Never a TMN above TMX, never a runaway: the month is named with
+// what it reaches, or the scenario is refused saying why.
+TEST(ScenarioFiles, WarmNightsNeverWriteTmnAboveTmx) {
+  for (int dtmin : {4, 5}) {
+    TempDir dir;
+    dir.PutText("warm.csv", "month,dtmin_C\nall," + std::to_string(dtmin) + "\n");
+    std::string err;
+    const int status =
+        dir.Stats("--change warm.csv --check 300 '" + kSeattle + "' S.WP1 S.WND", &err);
+    if (status != 0) {
+      EXPECT_EQ(1, status) << dtmin;
+      EXPECT_NE(std::string::npos, err.find("is above the changed mean maximum")) << err;
+      EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+      EXPECT_FALSE(dir.Exists("S.WP1"));
+      continue;
+    }
+    const std::vector<std::string> wp1 = dir.Lines("S.WP1");
+    ASSERT_EQ(16u, wp1.size());
+    int held = 0;
+    for (int m = 1; m <= 12; ++m) {
+      const double tmx = Field(wp1[2], m), tmn = Field(wp1[3], m);
+      EXPECT_LE(tmn, tmx) << "+" << dtmin << ", month " << m;
+      EXPECT_GT(tmn, -50.0) << "+" << dtmin << ", month " << m;
+      if (tmn == tmx) {
+        ++held;
+        EXPECT_NE(std::string::npos, err.find(std::string(stats::kMonthNames[m - 1]) +
+                                              ": a mean Tmin of"))
+            << "+" << dtmin << ", month " << m << "\n" << err;
+      }
+    }
+    EXPECT_GT(held, 0) << "+" << dtmin << ": the winter nights are out of reach\n" << err;
+  }
+}
+
+// The deviation factors move the simulated spread, not the written row:
+// the calibration aims at the changed spread.
+TEST(ScenarioFiles, DeviationFactorMovesTheSimulatedSpread) {
+  TempDir dir;
+  dir.PutText("wide.csv", "month,sd_tmax_factor,sd_tmin_factor\nall,1.3,0.8\n");
+  std::string err;
+  ASSERT_EQ(0, dir.Stats("--report base.csv '" + kSeattle + "' S.WP1 S.WND", &err)) << err;
+  ASSERT_EQ(0, dir.Stats("--change wide.csv --check 1000 --report r.csv '" + kSeattle +
+                             "' S.WP1 S.WND",
+                         &err))
+      << err;
+  const std::vector<std::string> base = dir.Lines("base.csv"), changed = dir.Lines("r.csv");
+  ASSERT_EQ(13u, changed.size());
+  auto column = [](const std::vector<std::string>& lines, const std::string& name, int m) {
+    std::vector<std::string> header, row;
+    for (auto* out : {&header, &row}) {
+      std::stringstream s(out == &header ? lines[0] : lines[m]);
+      for (std::string f; std::getline(s, f, ',');) out->push_back(f);
+    }
+    const auto at = std::find(header.begin(), header.end(), name) - header.begin();
+    return std::stod(row.at(static_cast<size_t>(at)));
+  };
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_NEAR(1.3, column(changed, "sim_sd_tmax_C", m) / column(base, "obs_sd_tmax_C", m),
+                0.05)
+        << "month " << m;
+    EXPECT_NEAR(0.8, column(changed, "sim_sd_tmin_C", m) / column(base, "obs_sd_tmin_C", m),
+                0.04)
+        << "month " << m;
+  }
 }
 
 // July has under two wet days a year: over 400 years its wet days and

@@ -74,7 +74,7 @@ std::string Field(const std::string& row, int m) { return row.substr(6 * (m - 1)
 TEST(VorkStats, CsvMonthFromHandComputedSums) {
   TempDir dir;
   dir.Put("in.csv", Csv(Year()), "\n");
-  ASSERT_EQ(0, dir.Stats("--raw in.csv S.WP1 S.WND"));
+  ASSERT_EQ(0, dir.Stats("--calm --raw in.csv S.WP1 S.WND"));
   const std::vector<std::string> wp1 = dir.Lines("S.WP1");
   ASSERT_EQ(16u, wp1.size());
   struct { int record; const char* label; const char* january; } cases[] = {
@@ -108,7 +108,7 @@ TEST(VorkStats, ThresholdDecidesTheWetDaysAndIsStated) {
   TempDir dir;
   dir.Put("in.csv", Csv(Year()), "\n");
   std::string err;
-  ASSERT_EQ(0, dir.Stats("--raw --wet-threshold 2 in.csv S.WP1 S.WND", &err));
+  ASSERT_EQ(0, dir.Stats("--calm --raw --wet-threshold 2 in.csv S.WP1 S.WND", &err));
   const std::vector<std::string> wp1 = dir.Lines("S.WP1");
   EXPECT_EQ(" MONTHLY STATISTICS OF in.csv", wp1[0]);
   EXPECT_EQ(" PERIOD 2001-01-01 TO 2001-12-31    365 DAYS; WET DAY: PRCP >=  2.00 MM", wp1[1]);
@@ -122,16 +122,18 @@ TEST(VorkStats, ObservedLayoutGivesTheSameStatistics) {
   TempDir dir;
   dir.Put("in.csv", Csv(Year()), "\n");
   dir.Put("in.dat", Observed(Year()), "\r\n");
-  ASSERT_EQ(0, dir.Stats("in.csv C.WP1 C.WND"));
-  ASSERT_EQ(0, dir.Stats("in.dat O.WP1 O.WND"));
+  ASSERT_EQ(0, dir.Stats("--calm in.csv C.WP1 C.WND"));
+  ASSERT_EQ(0, dir.Stats("--calm in.dat O.WP1 O.WND"));
   const std::vector<std::string> csv = dir.Lines("C.WP1");
   const std::vector<std::string> obs = dir.Lines("O.WP1");
   ASSERT_EQ(16u, obs.size());
   for (int r = 3; r <= 13; ++r) EXPECT_EQ(csv[r - 1], obs[r - 1]) << "record " << r;
+  ASSERT_EQ(0, dir.Stats("--calm --raw in.dat R.WP1 R.WND"));
+  const std::vector<std::string> raw = dir.Lines("R.WP1");
   for (int m = 1; m <= 12; ++m) {
-    EXPECT_EQ(" 10.00", Field(obs[13], m));
-    EXPECT_EQ("  0.70", Field(obs[14], m));
-    EXPECT_EQ("  3.00", Field(obs[15], m));
+    EXPECT_EQ(" 10.00", Field(raw[13], m));
+    EXPECT_EQ(" 0.700", Field(raw[14], m));
+    EXPECT_EQ("  3.00", Field(raw[15], m));
   }
   EXPECT_EQ("  3.00", Field(dir.Lines("O.WND")[2], 7)) << "speed row of the wind file";
 }
@@ -140,7 +142,7 @@ TEST(VorkStats, MonthWithFewWetDaysIsWrittenAsZeroAndSaid) {
   TempDir dir;
   dir.Put("in.csv", Csv(Year()), "\n");
   std::string err;
-  ASSERT_EQ(0, dir.Stats("--raw in.csv S.WP1 S.WND", &err));
+  ASSERT_EQ(0, dir.Stats("--calm --raw in.csv S.WP1 S.WND", &err));
   const std::vector<std::string> wp1 = dir.Lines("S.WP1");
   EXPECT_EQ("  0.00", Field(wp1[7], 7));
   EXPECT_EQ("  0.00", Field(wp1[8], 7));
@@ -155,7 +157,7 @@ TEST(VorkStats, MonthWithFewWetDaysIsWrittenAsZeroAndSaid) {
 // a month of two wet days takes the shape of its neighbours' amounts. The
 // fixture's dry January and July between months of 38 mm a wet day are more
 // than the blending of the months lets the program reach, and are named.
-TEST(VorkStats, CalibrationRewritesOnlyTheRainfallAndTemperatureRows) {
+TEST(VorkStats, CalibrationRewritesOnlyTheRowsItFits) {
   TempDir dir;
   dir.Put("year.csv", Csv(Year()), "\n");
   const std::string seattle =
@@ -175,13 +177,13 @@ TEST(VorkStats, CalibrationRewritesOnlyTheRainfallAndTemperatureRows) {
   };
   for (const auto& c : cases) {
     std::string err, raw_err;
-    ASSERT_EQ(0, dir.Stats(c.input + " C.WP1 C.WND", &err)) << c.input << err;
-    ASSERT_EQ(0, dir.Stats("--raw " + c.input + " R.WP1 R.WND", &raw_err)) << c.input;
+    ASSERT_EQ(0, dir.Stats("--calm " + c.input + " C.WP1 C.WND", &err)) << c.input << err;
+    ASSERT_EQ(0, dir.Stats("--calm --raw " + c.input + " R.WP1 R.WND", &raw_err)) << c.input;
     const std::vector<std::string> cal = dir.Lines("C.WP1"), raw = dir.Lines("R.WP1");
     ASSERT_EQ(16u, cal.size()) << c.input;
     for (int r = 1; r <= 16; ++r) {
-      // TMX, TMN, PRCP, SDRF, SKRF, PW/D, PW/W
-      if (r != 3 && r != 4 && (r < 7 || r > 11)) {
+      // TMX, TMN, SDMX, SDMN, PRCP, SDRF, SKRF, PW/D, PW/W, RAD, RHUM
+      if (r < 3 || r == 12 || r == 13 || r == 16) {
         EXPECT_EQ(raw[r - 1], cal[r - 1]) << c.input << ": record " << r;
       }
     }
@@ -235,7 +237,7 @@ TEST(VorkStats, ReportsUnusableLinesAndGaps) {
         "gap in the record: 2 day(s) missing between 2001-02-09 and 2001-02-12",
         "gap in the record: 1 day(s) missing between 2001-02-18 and 2001-02-20",
         "gap in the record: 1 day(s) missing between 2001-02-28 and 2001-03-02",
-        "no wind speed in the record: WSPD written as 0, and vork then simulates 0 m/s"},
+        "--calm: no wind speed in the record: WSPD written as 0, and vork simulates 0 m/s"},
        {"gaps in the record"}},
       {"in.dat",
        {"line 100: cannot read the record (line 100, columns 21-26",
@@ -248,7 +250,7 @@ TEST(VorkStats, ReportsUnusableLinesAndGaps) {
   };
   for (const auto& c : cases) {
     std::string err;
-    EXPECT_EQ(0, dir.Stats(std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
+    EXPECT_EQ(0, dir.Stats("--calm " + std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
     for (const std::string& s : c.said) {
       EXPECT_NE(std::string::npos, err.find(s)) << c.input << ": " << s << "\n" << err;
     }
@@ -270,7 +272,7 @@ TEST(VorkStats, WritesMonthsOf1000MillimetresWithOneDecimal) {
   dir.Put("wet.csv", Csv(wet), "\n");
   for (const char* options : {"--raw", "--check 20"}) {
     std::string err;
-    ASSERT_EQ(0, dir.Stats(std::string(options) + " wet.csv S.WP1 S.WND", &err))
+    ASSERT_EQ(0, dir.Stats("--calm " + std::string(options) + " wet.csv S.WP1 S.WND", &err))
         << options << "\n" << err;
     const std::string prcp = dir.Lines("S.WP1")[6];
     const std::string january = prcp.substr(0, 6);
@@ -316,7 +318,7 @@ TEST(VorkStats, MonthsThatNeverSawAWetDayStayDry) {
   dir.Put("never.csv", Csv(DecadeDryIn({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})), "\n");
   for (const char* input : {"summer.csv", "never.csv"}) {
     std::string err;
-    ASSERT_EQ(0, dir.Stats(std::string("--report r.csv --check 300 ") + input + " S.WP1 S.WND",
+    ASSERT_EQ(0, dir.Stats(std::string("--calm --report r.csv --check 300 ") + input + " S.WP1 S.WND",
                            &err))
         << input << "\n" << err;
     EXPECT_EQ(std::string::npos, err.find("the record covers")) << input << "\n" << err;
@@ -364,13 +366,13 @@ TEST(VorkStats, RefusesInputItCannotUse) {
   };
   for (const auto& c : cases) {
     std::string err;
-    EXPECT_NE(0, dir.Stats(std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
+    EXPECT_NE(0, dir.Stats("--calm " + std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
     EXPECT_NE(std::string::npos, err.find(c.said)) << c.input << "\n" << err;
     EXPECT_FALSE(dir.Exists("S.WP1")) << c.input;
     EXPECT_FALSE(dir.Exists("S.WND")) << c.input;
   }
-  EXPECT_EQ(2, dir.Stats("in.csv S.WP1")) << "usage error";
-  EXPECT_EQ(1, dir.Stats("--wet-threshold 0 in.csv S.WP1 S.WND"));
+  EXPECT_EQ(2, dir.Stats("--calm in.csv S.WP1")) << "usage error";
+  EXPECT_EQ(1, dir.Stats("--calm --wet-threshold 0 in.csv S.WP1 S.WND"));
 }
 
 // A failure shows the notes behind it and names the likely cause; inputs in
@@ -420,7 +422,8 @@ TEST(VorkStats, FailureShowsItsNotesAndLikelyCause) {
   };
   for (const auto& c : cases) {
     std::string err;
-    EXPECT_EQ(c.status, dir.Stats(std::string(c.input) + " S.WP1 S.WND", &err)) << c.input;
+    EXPECT_EQ(c.status, dir.Stats("--calm " + std::string(c.input) + " S.WP1 S.WND", &err))
+        << c.input;
     size_t at = 0;
     for (const std::string& s : c.said) {
       size_t found = err.find(s, at);
@@ -445,9 +448,9 @@ TEST(VorkStats, QuotedFieldWithACommaStaysOneField) {
   TempDir dir;
   dir.Put("plain.csv", plain, "\n");
   dir.Put("quoted.csv", quoted, "\n");
-  ASSERT_EQ(0, dir.Stats("--raw plain.csv A.WP1 A.WND"));
+  ASSERT_EQ(0, dir.Stats("--calm --raw plain.csv A.WP1 A.WND"));
   std::string err;
-  ASSERT_EQ(0, dir.Stats("--raw quoted.csv B.WP1 B.WND", &err)) << err;
+  ASSERT_EQ(0, dir.Stats("--calm --raw quoted.csv B.WP1 B.WND", &err)) << err;
   auto a = dir.Lines("A.WP1"), b = dir.Lines("B.WP1");
   ASSERT_EQ(16u, a.size());
   EXPECT_TRUE(std::equal(a.begin() + 1, a.end(), b.begin() + 1));
@@ -472,7 +475,7 @@ TEST(VorkStats, OutputNamesAreChecked) {
   };
   for (const auto& c : cases) {
     std::string err;
-    EXPECT_EQ(c.status, dir.Stats(c.args, &err)) << c.args;
+    EXPECT_EQ(c.status, dir.Stats(std::string("--calm ") + c.args, &err)) << c.args;
     EXPECT_NE(std::string::npos, err.find(c.said)) << c.args << "\n" << err;
     EXPECT_EQ(input, dir.Text("in.csv")) << c.args;
   }
@@ -491,7 +494,7 @@ TEST(VorkStats, WindFileHoldsSpeedsAndDirections) {
   }
   TempDir dir;
   dir.Put("in.csv", lines, "\n");
-  ASSERT_EQ(0, dir.Stats("in.csv S.WP1 S.WND"));
+  ASSERT_EQ(0, dir.Stats("--calm in.csv S.WP1 S.WND"));
   const std::vector<std::string> wnd = dir.Lines("S.WND");
   ASSERT_EQ(19u, wnd.size());
   EXPECT_EQ("  3.00", Field(wnd[2], 1));
@@ -509,7 +512,7 @@ TEST(VorkStats, WindFileHoldsSpeedsAndDirections) {
 }
 
 // The bundled example keeps the statistics its kept outputs were made
-// from: its calibrated rows (TMX, TMN, PRCP to PW/W) come from an earlier
+// from: its calibrated rows (TMX to PW/W) come from an earlier
 // calibration; every other row, and the wind file, is what vork-stats makes
 // of the Seattle record today.
 TEST(VorkStats, BundledSeattleStatisticsKeepTheObservedRows) {
@@ -522,7 +525,7 @@ TEST(VorkStats, BundledSeattleStatisticsKeepTheObservedRows) {
       testing_support::ReadLines(src + "/examples/run/SEATTLE.WP1");
   ASSERT_EQ(16u, made.size());
   ASSERT_EQ(16u, want.size());
-  for (int r : {1, 2, 5, 6, 12, 13, 14, 15, 16}) {
+  for (int r : {1, 2, 12, 13, 14, 15, 16}) {
     EXPECT_EQ(want[r - 1], made[r - 1]) << "SEATTLE.WP1 record " << r;
   }
 }

@@ -3,9 +3,10 @@
 // bounded least-squares fit over the whole year, since every day blends
 // two months: per month the mean per wet draw and the two probabilities,
 // against the wet days, the precipitation and the persistence. The shape of
-// the amounts is fitted before, month by month (shape_fit.h). The mean
-// temperatures then follow by a fixed-point iteration. Both are judged on
-// the rows as written, in their decimals.
+// the amounts is fitted before, month by month (shape_fit.h). The
+// temperature rows (means and deviations), radiation and humidity then
+// follow by fixed-point iterations on the rainfall as written. All are
+// judged on the rows as written, in their decimals.
 #include "calibration.h"
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include "common/input_records.h"
 #include "common/layout.h"
 #include "common/text_records.h"
+#include "residual_law.h"
 #include "shape_fit.h"
 #include "stats_files.h"
+#include "surface_model.h"
 #include "temperature_model.h"
 
 namespace vork::stats {
@@ -31,6 +34,9 @@ using Vector = std::array<double, kParams>;
 constexpr double kMinWetDry = 0.001, kMaxWetDry = 0.997, kMaxWetWet = 0.999;
 constexpr double kMinGap = 0.002;
 constexpr double kMaxRain = 9999.0;
+// SDMX more than 10 above SDMN makes the program read both rows as extreme
+// temperatures.
+constexpr float kExtremeGap = 10.0f;
 // Persistence counts a miss of 0.01 in P(W|W) as much as a miss of 1 % in
 // wet days or precipitation, and weighs a month by the wet days it saw,
 // from a half for none.
@@ -50,7 +56,8 @@ constexpr int32_t kShapeRounds = 3;
 // The rows the program reads from the file that *st makes.
 struct WrittenRows {
   RainRows rain;
-  F12 tmx, tmn, sdx, sdn;
+  TemperatureRows temp;
+  F12 wet_days, half_hour, rad, rh;
 };
 
 bool ReadBack(const MonthlyStats& st, WrittenRows* rows) {
@@ -61,11 +68,13 @@ bool ReadBack(const MonthlyStats& st, WrittenRows* rows) {
   TextRecords src(text);
   ReadError re;
   return kSkip.Read(&src, {}, &re) && kSkip.Read(&src, {}, &re) &&
-         kRow.Read(&src, {rows->tmx}, &re) && kRow.Read(&src, {rows->tmn}, &re) &&
-         kRow.Read(&src, {rows->sdx}, &re) && kRow.Read(&src, {rows->sdn}, &re) &&
+         kRow.Read(&src, {rows->temp.tmx}, &re) && kRow.Read(&src, {rows->temp.tmn}, &re) &&
+         kRow.Read(&src, {rows->temp.sdx}, &re) && kRow.Read(&src, {rows->temp.sdn}, &re) &&
          kRow.Read(&src, {rows->rain.rmo}, &re) && kRow.Read(&src, {rows->rain.sd}, &re) &&
          kRow.Read(&src, {rows->rain.skew}, &re) && kRow.Read(&src, {rows->rain.pwd}, &re) &&
-         kRow.Read(&src, {rows->rain.pww}, &re);
+         kRow.Read(&src, {rows->rain.pww}, &re) && kRow.Read(&src, {rows->wet_days}, &re) &&
+         kRow.Read(&src, {rows->half_hour}, &re) && kRow.Read(&src, {rows->rad}, &re) &&
+         kRow.Read(&src, {rows->rh}, &re);
 }
 
 int32_t Next(int32_t m) { return m % 12 + 1; }
@@ -102,6 +111,10 @@ void MakeTargets(const MonthlyStats& st, Fit* fit) {
     t.rain(m) = st.amounts[m].n > 0 ? static_cast<float>(st.rain(m) * scale) : 0.0f;
     t.tmax(m) = st.tmax_mean(m);
     t.tmin(m) = st.tmin_mean(m);
+    t.sd_tmax(m) = st.tmax_sd(m);
+    t.sd_tmin(m) = st.tmin_sd(m);
+    t.rad(m) = st.rad(m);
+    t.humidity(m) = st.dew_points ? 0.0f : st.humidity(m);
     wet_sum += t.wet(m);
     rain_sum += t.rain(m);
   }
@@ -460,26 +473,129 @@ void Polish(const RainFit& fit, MonthlyStats* st, double* cost) {
   }
 }
 
-void FitTemperatures(const MonthlyStats& written_rain, const RainClimate& rain, MonthlyStats* st) {
-  WrittenRows rows;
-  if (!ReadBack(written_rain, &rows)) return;
-  F12 tmx = st->tmax_mean, tmn = st->tmin_mean;
-  F12 sim_x, sim_n;
-  // The expected month moves almost one for one with its own value: a few
-  // rounds settle it to hundredths.
-  for (int32_t round = 0; round < 16; ++round) {
-    ExpectedTemperatures(tmx, tmn, rows.sdx, rows.sdn, rain, &sim_x, &sim_n);
+// Rounds of the temperature fit: the means move almost one for one with
+// their own rows, the variances a little less (the blending).
+constexpr int32_t kTemperatureRounds = 24;
+constexpr float kSettled = 2e-4f;
+
+// The temperature rows, on the rainfall as written: means and deviations
+// by a fixed-point iteration, the deviations in variance, each against its
+// own residual variance. TMN never above TMX; a deviation never under the
+// least written.
+void FitTemperatures(const RainClimate& rain, const Targets& t, MonthlyStats* st, Fit* fit) {
+  const ResidualLaw& law = ResidualLaw::Get();
+  TemperatureRows r{st->tmax_mean, st->tmin_mean, st->tmax_sd, st->tmin_sd};
+  TemperatureClimate e;
+  for (int32_t round = 0; round < kTemperatureRounds; ++round) {
+    ExpectedTemperatures(r, rain, &e);
+    const TemperatureRows before = r;
     for (int32_t m = 1; m <= 12; ++m) {
-      tmx(m) = tmx(m) + (st->tmax_mean(m) - sim_x(m));
-      tmn(m) = tmn(m) + (st->tmin_mean(m) - sim_n(m));
+      r.tmx(m) = r.tmx(m) + (t.tmax(m) - e.tmax(m));
+      r.tmn(m) = std::min(r.tmn(m) + (t.tmin(m) - e.tmin(m)), r.tmx(m));
+      auto step = [](float sd, double target, double model, double var) {
+        const double v = double{sd} * sd + (target * target - model * model) / var;
+        const double least = double{kLeastDeviation} * kLeastDeviation;
+        return static_cast<float>(std::sqrt(std::max(v, least)));
+      };
+      r.sdx(m) = step(r.sdx(m), t.sd_tmax(m), e.sd_tmax(m), law.VarMax());
+      // A minimum swapped under the maximum answers its deviation less:
+      // bounded, so that a month out of reach does not run away.
+      r.sdn(m) = std::min(step(r.sdn(m), t.sd_tmin(m), e.sd_tmin(m), law.VarMin()),
+                          2.0f * t.sd_tmin(m) + 1.0f);
+      r.sdx(m) = std::min(r.sdx(m), r.sdn(m) + kExtremeGap);
+    }
+    // Settled well within the written hundredths: the rest would not show.
+    float moved = 0.0f;
+    for (int32_t m = 1; m <= 12; ++m) {
+      moved = std::max({moved, std::fabs(r.tmx(m) - before.tmx(m)),
+                        std::fabs(r.tmn(m) - before.tmn(m)), std::fabs(r.sdx(m) - before.sdx(m)),
+                        std::fabs(r.sdn(m) - before.sdn(m))});
+    }
+    if (moved < kSettled) {
+      ExpectedTemperatures(r, rain, &e);
+      break;
     }
   }
-  st->tmax_mean = tmx;
-  st->tmin_mean = tmn;
+  st->tmax_mean = r.tmx;
+  st->tmin_mean = r.tmn;
+  st->tmax_sd = r.sdx;
+  st->tmin_sd = r.sdn;
+  for (int32_t m = 1; m <= 12; ++m) {
+    fit->sd_tmax_floor[m] = r.sdx(m) <= kLeastDeviation * 1.001f &&
+                            e.sd_tmax(m) > t.sd_tmax(m);
+    fit->sd_tmin_floor[m] = r.sdn(m) <= kLeastDeviation * 1.001f &&
+                            e.sd_tmin(m) > t.sd_tmin(m);
+    fit->tmin_at_tmax[m] = r.tmn(m) >= r.tmx(m);
+  }
+}
+
+// Radiation rows whose simulated months are the observed, by a fixed-point
+// iteration in ratio (the month moves with its own row, a quarter of its
+// days blended with a neighbour). Only a record with radiation in every
+// month, in MJ/m2, is calibrated: the program estimates a month written 0
+// from its latitude, and reads a row above 100 as langleys.
+void FitRadiation(const RainClimate& rain, const Targets& t, std::optional<float> latitude,
+                  MonthlyStats* st, std::vector<std::string>* notes) {
+  int32_t given = 0;
+  for (int32_t m = 1; m <= 12; ++m) given += t.rad(m) > 0 ? 1 : 0;
+  if (given == 0) {
+    notes->push_back("no radiation in the record: RAD written as 0, and vork estimates it from "
+                     "the diurnal range and the latitude");
+    return;
+  }
+  for (int32_t m = 1; m <= 12; ++m) {
+    if (!(t.rad(m) > 0) || t.rad(m) > 100.0f) {
+      notes->push_back(std::string("radiation written as observed, not calibrated: ") +
+                       (t.rad(m) > 0 ? "a month above 100 (langleys)"
+                                     : "some month has none, which vork estimates"));
+      return;
+    }
+  }
+  F12 rows = st->rad, e;
+  for (int32_t round = 0; round < 30; ++round) {
+    ExpectedRadiation(rows, rain, latitude, &e);
+    for (int32_t m = 1; m <= 12; ++m) {
+      if (e(m) > 0) rows(m) = std::clamp(rows(m) * t.rad(m) / e(m), 0.01f, 99.0f);
+    }
+  }
+  st->rad = rows;
+}
+
+// The humidity rows: each month on its own (the program takes the month's
+// value, not a blend), by bisection between the least row and 0.99.
+void FitHumidity(const RainClimate& rain, const Targets& t, MonthlyStats* st,
+                 std::vector<std::string>* notes) {
+  double q[13];
+  MonthWetDraws(rain, q);
+  for (int32_t m = 1; m <= 12; ++m) {
+    if (!(t.humidity(m) > 0) || t.humidity(m) > 1.0f) continue;
+    constexpr float kLeast = 0.01f, kMost = 0.99f;
+    float lo = kLeast, hi = kMost;
+    for (int32_t k = 0; k < 40; ++k) {
+      const float mid = 0.5f * (lo + hi);
+      (MonthHumidity(mid, rain.WFT(m), q[m]) < t.humidity(m) ? lo : hi) = mid;
+    }
+    st->humidity(m) = 0.5f * (lo + hi);
+    // Capped at 0.99 a draw, the program's humidiest month has a ceiling.
+    for (const float bound : {kLeast, kMost}) {
+      const double reach = MonthHumidity(bound, rain.WFT(m), q[m]);
+      if ((bound == kMost && reach < t.humidity(m) - 0.005) ||
+          (bound == kLeast && reach > t.humidity(m) + 0.005)) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "%s: a mean humidity of %.3f is out of reach: the program makes %s %.3f; "
+                      "RHUM written as %.2f",
+                      kMonthNames[m - 1], t.humidity(m), bound == kMost ? "at most" : "at least",
+                      reach, bound);
+        notes->push_back(buf);
+        st->humidity(m) = bound;
+      }
+    }
+  }
 }
 
 // The expected climate of the rows *st writes.
-bool Model(const MonthlyStats& st, Expected* out) {
+bool Model(const MonthlyStats& st, std::optional<float> latitude, Expected* out) {
   WrittenRows rows;
   if (!ReadBack(st, &rows)) return false;
   RainSetUp setup;
@@ -489,20 +605,100 @@ bool Model(const MonthlyStats& st, Expected* out) {
     if (!(rows.rain.pww(m) > rows.rain.pwd(m) && rows.rain.pwd(m) > 0)) return false;
   }
   ExpectedClimate(rows.rain, setup, &out->rain);
-  ExpectedTemperatures(rows.tmx, rows.tmn, rows.sdx, rows.sdn, out->rain, &out->tmax,
-                       &out->tmin);
+  TemperatureClimate e;
+  ExpectedTemperatures(rows.temp, out->rain, &e);
+  out->tmax = e.tmax;
+  out->tmin = e.tmin;
+  out->sd_tmax = e.sd_tmax;
+  out->sd_tmin = e.sd_tmin;
+  bool rad = true;
+  for (int32_t m = 1; m <= 12; ++m) rad = rad && rows.rad(m) > 0 && rows.rad(m) <= 100.0f;
+  out->rad.Fill(0.0f);
+  if (rad) ExpectedRadiation(rows.rad, out->rain, latitude, &out->rad);
+  out->humidity.Fill(0.0f);
+  if (!st.dew_points) {
+    F12 h;
+    ExpectedHumidity(rows.rh, out->rain, &h);
+    for (int32_t m = 1; m <= 12; ++m) {
+      if (rows.rh(m) > 0 && rows.rh(m) <= 1.0f) out->humidity(m) = h(m);
+    }
+  }
   return true;
+}
+
+// Notes on the months the temperature rows cannot bring to their targets.
+void NoteUnreachable(const Fit& fit, std::vector<std::string>* notes) {
+  char buf[240];
+  for (int32_t m = 1; m <= 12; ++m) {
+    const char* month = kMonthNames[m - 1];
+    const Targets& t = fit.target;
+    const Expected& e = fit.model;
+    if (fit.sd_tmax_floor[m]) {
+      std::snprintf(buf, sizeof buf,
+                    "%s: a daily Tmax spread of %.2f deg C is out of reach: the program's "
+                    "shift of wet and dry days alone makes %.2f; SDMX written as %.2f, its least",
+                    month, t.sd_tmax(m), e.sd_tmax(m), kLeastDeviation);
+      notes->push_back(buf);
+    }
+    if (fit.sd_tmin_floor[m]) {
+      std::snprintf(buf, sizeof buf,
+                    "%s: a daily Tmin spread of %.2f deg C is out of reach: the program makes "
+                    "at least %.2f; SDMN written as %.2f, its least",
+                    month, t.sd_tmin(m), e.sd_tmin(m), kLeastDeviation);
+      notes->push_back(buf);
+    }
+    if (fit.tmin_at_tmax[m] && std::fabs(e.tmin(m) - t.tmin(m)) > 0.05) {
+      std::snprintf(buf, sizeof buf,
+                    "%s: a mean Tmin of %.2f deg C under a mean Tmax of %.2f is out of reach: "
+                    "the program puts a minimum above the maximum below it; TMN written equal "
+                    "to TMX, the mean minimum %.2f",
+                    month, t.tmin(m), t.tmax(m), e.tmin(m));
+      notes->push_back(buf);
+    }
+  }
 }
 
 }  // namespace
 
-void Assess(const MonthlyStats& st, Fit* fit) {
-  MakeTargets(st, fit);
-  fit->years = static_cast<float>(st.days / 365.25);
-  if (!Model(st, &fit->model)) fit->model = Expected{};
+bool CheckDomain(const MonthlyStats& st, std::string* err) {
+  char buf[200];
+  for (int32_t m = 1; m <= 12; ++m) {
+    const char* month = kMonthNames[m - 1];
+    auto two = [&](const char* what, double a, double b) {
+      std::snprintf(buf, sizeof buf, "%s: %s (%.2f, %.2f)", month, what, a, b);
+      *err = buf;
+      return false;
+    };
+    if (st.tmin_mean(m) > st.tmax_mean(m)) {
+      return two("TMN above TMX", st.tmin_mean(m), st.tmax_mean(m));
+    }
+    if (!(st.tmax_sd(m) >= 0) || !(st.tmin_sd(m) >= 0)) {
+      return two("a temperature deviation under 0 (SDMX, SDMN)", st.tmax_sd(m), st.tmin_sd(m));
+    }
+    if (st.tmax_sd(m) - st.tmin_sd(m) > kExtremeGap) {
+      return two("SDMX more than 10 above SDMN, which vork reads as extreme temperatures",
+                 st.tmax_sd(m), st.tmin_sd(m));
+    }
+    if (!(st.p_wet_dry(m) >= 0 && st.p_wet_dry(m) <= 1) ||
+        !(st.p_wet_wet(m) >= 0 && st.p_wet_wet(m) <= 1)) {
+      return two("a probability outside 0..1 (PW/D, PW/W)", st.p_wet_dry(m), st.p_wet_wet(m));
+    }
+    if (!st.dew_points && st.humidity(m) > 1.0f) {
+      return two("a humidity fraction above 1, which vork reads as a dew point (RHUM, TMX)",
+                 st.humidity(m), st.tmax_mean(m));
+    }
+  }
+  return true;
 }
 
-void Calibrate(MonthlyStats* st, Fit* fit, std::vector<std::string>* notes) {
+void Assess(const MonthlyStats& st, Fit* fit, std::optional<float> latitude) {
+  MakeTargets(st, fit);
+  fit->years = static_cast<float>(st.days / 365.25);
+  if (!Model(st, latitude, &fit->model)) fit->model = Expected{};
+}
+
+void Calibrate(MonthlyStats* st, Fit* fit, std::vector<std::string>* notes,
+               std::optional<float> latitude) {
   const MonthlyStats observed = *st;
   MakeTargets(observed, fit);
   fit->years = static_cast<float>(st->days / 365.25);
@@ -554,14 +750,26 @@ void Calibrate(MonthlyStats* st, Fit* fit, std::vector<std::string>* notes) {
   }
   if (!std::isfinite(cost)) {
     *st = observed;
-    Assess(observed, fit);
+    Assess(observed, fit, latitude);
     return;
   }
   Polish(rain, st, &cost);
   WrittenCost(rain, *st, &cost, &sim);
 
-  FitTemperatures(*st, sim, st);
-  if (!Model(*st, &fit->model)) fit->model = Expected{};
+  // The other rows on the rainfall as it is written.
+  {
+    WrittenRows rows;
+    RainSetUp setup;
+    if (ReadBack(*st, &rows)) {
+      PrepareRainSetUp(rows.rain, &setup);
+      ExpectedClimate(rows.rain, setup, &sim);
+    }
+  }
+  FitTemperatures(sim, fit->target, st, fit);
+  FitRadiation(sim, fit->target, latitude, st, notes);
+  FitHumidity(sim, fit->target, st, notes);
+  if (!Model(*st, latitude, &fit->model)) fit->model = Expected{};
+  NoteUnreachable(*fit, notes);
 }
 
 }  // namespace vork::stats

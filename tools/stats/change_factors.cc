@@ -230,6 +230,12 @@ bool ApplyChange(const ChangeFactors& change, MonthlyStats* st, std::vector<std:
     };
     out.tmax_mean(m) = static_cast<float>(st->tmax_mean(m) + v[kDtmax][m]);
     out.tmin_mean(m) = static_cast<float>(st->tmin_mean(m) + v[kDtmin][m]);
+    if (out.tmin_mean(m) > out.tmax_mean(m)) {
+      return refuse("the changed mean minimum " + Number(out.tmin_mean(m)) +
+                    " deg C is above the changed mean maximum " + Number(out.tmax_mean(m)) +
+                    " deg C (dtmax_C " + Number(v[kDtmax][m]) + ", dtmin_C " +
+                    Number(v[kDtmin][m]) + ")");
+    }
     out.tmax_sd(m) = static_cast<float>(st->tmax_sd(m) * v[kSdTmaxFactor][m]);
     out.tmin_sd(m) = static_cast<float>(st->tmin_sd(m) * v[kSdTminFactor][m]);
     if ((v[kSdTmaxFactor][m] != 1 || v[kSdTminFactor][m] != 1) &&
@@ -298,6 +304,10 @@ bool ApplyChange(const ChangeFactors& change, MonthlyStats* st, std::vector<std:
     }
 
     out.rad(m) = static_cast<float>(st->rad(m) * v[kRadFactor][m]);
+    if (st->rad(m) <= 100.0f && out.rad(m) > 100.0f) {
+      return refuse("rad_factor " + Number(v[kRadFactor][m]) + " makes the mean radiation " +
+                    Number(out.rad(m)) + " MJ/m2: vork would read a row above 100 as langleys");
+    }
     out.wind(m) = static_cast<float>(st->wind(m) * v[kWindFactor][m]);
     const double dh = v[kRhDelta][m];
     if (dh != 0 && st->dew_points) {

@@ -22,11 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The working directory's files. The site lies at the equator: latitude
-// changes radiation only, which the check does not compare.
+// The working directory's files; the site list is written with the
+// site's latitude.
 const char* const kFiles[][2] = {
     {"VORKFILE.DAT", "SITES     SITES.LST\r\nWPM1      WPM1.LST\r\nWIND      WIND.LST\r\n"},
-    {"SITES.LST", "    1 CHECK.SIT       0.00    0.00\r\n"},
     {"WPM1.LST", "    1 CHECK.WP1       0.00    0.00\r\n"},
     {"WIND.LST", "    1 CHECK.WND       0.00    0.00\r\n"},
     {"VORKRUN.DAT", "CHECK      1  1  1\r\nEND        0  0  0\r\n"},
@@ -94,7 +93,10 @@ std::string FindProgram(const char* self) {
   return "";
 }
 
-bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
+bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err, float threshold) {
+  ClimateAccumulator climate(threshold);
+  DailyRecord day;
+  for (Var v : {kRad, kTmax, kTmin, kRain, kRh}) day.have[v] = true;
   static const Layout kDaily(kDailyRecordLayout);
   static const Layout kHeader(kHeaderRecordLayout);
   double wet[13] = {}, rain[13] = {}, s2[13] = {}, s3[13] = {}, tx[13] = {}, tn[13] = {};
@@ -107,7 +109,7 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
   for (std::string line; std::getline(lines, line);) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    int32_t year = 0, month = 0, day = 0, ry = 0, rm = 0, rd = 0;
+    int32_t year = 0, month = 0, dd = 0, ry = 0, rm = 0, rd = 0;
     float v[9] = {}, lat = 0, lon = 0, elev = 0;
     char name[20];
     // The program's precipitation field holds 999.99 at most; a larger day
@@ -121,15 +123,24 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
     TextRecords src = TextRecords::OneRecord(line, n);
     ReadError re;
     const bool ok = header
-                        ? kHeader.Read(&src, {year, month, day, In(v, 9), In(name, 20), lat, lon,
+                        ? kHeader.Read(&src, {year, month, dd, In(v, 9), In(name, 20), lat, lon,
                                               elev, ry, rm, rd},
                                        &re)
-                        : kDaily.Read(&src, {year, month, day, In(v, 9)}, &re);
+                        : kDaily.Read(&src, {year, month, dd, In(v, 9)}, &re);
     const float tmax = v[1], tmin = v[2], prcp = v[3];
     if (!ok || month < 1 || month > 12) {
       *err = "daily file line " + std::to_string(n) + " cannot be read";
       return false;
     }
+    day.year = year;
+    day.month = month;
+    day.day = dd;
+    day.value[kRad] = v[0];
+    day.value[kTmax] = tmax;
+    day.value[kTmin] = tmin;
+    day.value[kRain] = prcp;
+    day.value[kRh] = v[4];
+    climate.Add(day);
     if (first_year == 0) first_year = year;
     last_year = year;
     const bool is_wet = prcp > 0.0f;
@@ -154,6 +165,7 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
     return false;
   }
   sim->years = last_year - first_year + 1;
+  sim->climate = climate.Result();
   for (int32_t m = 1; m <= 12; ++m) {
     sim->wet_days(m) = static_cast<float>(wet[m] / sim->years);
     sim->rain(m) = static_cast<float>(rain[m] / sim->years);
@@ -176,6 +188,14 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err) {
   return true;
 }
 
+std::string CheckSiteRecord(float latitude) {
+  char record[100];
+  std::snprintf(record, sizeof record,
+                "%8.2f    0.00    1.00    0.00   10.00    0.75    1.30    0.50\r\n",
+                static_cast<double>(latitude));
+  return record;
+}
+
 std::string CheckControlRecord(int32_t years) {
   // The daily file's year has four digits: a long check starts early
   // enough that its last year is 9999 at most.
@@ -187,7 +207,8 @@ std::string CheckControlRecord(int32_t years) {
 }
 
 bool RunCheck(const std::string& program, const std::string& stats_text,
-              const std::string& wind_text, int32_t years, Simulated* sim, std::string* err) {
+              const std::string& wind_text, int32_t years, Simulated* sim, std::string* err,
+              float latitude, float threshold) {
   if (program.empty()) {
     *err = "--check: vork is neither beside vork-stats nor on PATH";
     return false;
@@ -201,9 +222,12 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
   }
   dir.path = pattern;
   const std::string site = "CHECK OF VORK-STATS\r\n\r\n\r\n" + CheckControlRecord(years) +
-                           "    0.00    0.00    1.00    0.00   10.00    0.75    1.30    0.50\r\n";
+                           CheckSiteRecord(latitude);
+  char entry[64];
+  std::snprintf(entry, sizeof entry, "    1 CHECK.SIT   %8.2f    0.00\r\n",
+                static_cast<double>(latitude));
   bool ok = Put(dir.path / "CHECK.SIT", site) && Put(dir.path / "CHECK.WP1", stats_text) &&
-            Put(dir.path / "CHECK.WND", wind_text);
+            Put(dir.path / "CHECK.WND", wind_text) && Put(dir.path / "SITES.LST", entry);
   for (const auto& f : kFiles) ok = ok && Put(dir.path / f[0], f[1]);
   if (!ok) {
     *err = "--check: cannot write the working directory " + dir.path.string();
@@ -220,7 +244,7 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
            ")" + (console.empty() ? "" : ": " + console.substr(last + 1));
     return false;
   }
-  return ReadSimulated(Slurp(dir.path / "CHECK.DLY"), sim, err);
+  return ReadSimulated(Slurp(dir.path / "CHECK.DLY"), sim, err, threshold);
 }
 
 }  // namespace vork::stats

@@ -13,20 +13,26 @@ namespace vork::stats {
 // The program beside this executable (`self` is argv[0]), else on PATH.
 std::string FindProgram(const char* self);
 
+// The site file's parameter record: the latitude, all else fixed.
+std::string CheckSiteRecord(float latitude);
+
 // The site file's control record of a check of `years` years (1 to 9999):
 // from 1 January 2001, or from so early a year that the last is 9999 at
 // most; nothing observed, no seed cycles, leap years considered.
 std::string CheckControlRecord(int32_t years);
 
 // Runs `program` for `years` years on the statistics and wind file texts,
-// with the control record above;
-// fills *sim from its daily file. The directory is removed afterwards.
-// Returns false with *err set when the run fails.
+// with the control record above, at `latitude` (its radiation depends on
+// it); fills *sim from its daily file, a day wet from `threshold` mm. The
+// directory is removed afterwards. Returns false with *err set when the run
+// fails.
 bool RunCheck(const std::string& program, const std::string& stats_text,
-              const std::string& wind_text, int32_t years, Simulated* sim, std::string* err);
+              const std::string& wind_text, int32_t years, Simulated* sim, std::string* err,
+              float latitude = 0.0f, float threshold = 1.0f);
 
 // The monthly statistics of a daily file's text (for the check and tests).
-bool ReadSimulated(const std::string& dly_text, Simulated* sim, std::string* err);
+bool ReadSimulated(const std::string& dly_text, Simulated* sim, std::string* err,
+                   float threshold = 1.0f);
 
 }  // namespace vork::stats
 

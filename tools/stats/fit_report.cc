@@ -18,9 +18,49 @@ void Append(std::string* out, const char* format, double v) {
   out->append(",").append(buf);
 }
 
+// An empty field where the figure has nothing behind it.
+void AppendIf(std::string* out, bool have, const char* format, double v) {
+  if (have) {
+    Append(out, format, v);
+  } else {
+    out->append(",");
+  }
+}
+
+// The figures beyond the means of the record or of the simulation.
+void AppendClimate(std::string* out, const ClimateFigures& c, int32_t m) {
+  Append(out, "%.3f", c.iav_prcp(m));
+  Append(out, "%.3f", c.iav_tmax(m));
+  out->append(",").append(std::to_string(c.years_prcp[m]));
+  out->append(",").append(std::to_string(c.years_tmax[m]));
+  Append(out, "%.2f", c.dry_mean(m));
+  Append(out, "%.2f", c.dry_p95(m));
+  Append(out, "%.2f", c.wet_mean(m));
+  Append(out, "%.2f", c.wet_p95(m));
+  Append(out, "%.2f", c.wet_p99(m));
+  AppendIf(out, c.years_max_prcp > 0, "%.2f", c.annual_max_prcp);
+  AppendIf(out, c.years_hottest > 0, "%.2f", c.hottest_day);
+}
+
+constexpr const char* kClimateColumns[] = {
+    "iav_prcp_mm",      "iav_tmax_C",         "years_prcp",          "years_tmax",
+    "dry_spell_mean_d", "dry_spell_p95_d",    "wet_spell_mean_d",    "wet_spell_p95_d",
+    "wet_amount_p99_mm", "annual_max_prcp_mm", "hottest_day_C"};
+
 }  // namespace
 
-std::string FitReportCsv(const Fit& fit, const MonthlyStats& w, const Simulated* sim) {
+std::string TableField(double v, int32_t width, int32_t decimals) {
+  char buf[64];
+  for (int32_t d = decimals; d >= 0; --d) {
+    const int n = std::snprintf(buf, sizeof buf, "%*.*f", static_cast<int>(width),
+                                static_cast<int>(d), v);
+    if (n <= width) return buf;
+  }
+  return std::string(static_cast<size_t>(width), '*');
+}
+
+std::string FitReportCsv(const Fit& fit, const MonthlyStats& w, const ClimateFigures& observed,
+                         const Simulated* sim) {
   std::string out =
       "month,obs_wet_days,obs_prcp_mm,obs_p_wet_wet,obs_amount_mean_mm,obs_amount_sd_mm,"
       "obs_amount_skew,shape_pooled,obs_tmax_C,obs_tmin_C,"
@@ -30,6 +70,13 @@ std::string FitReportCsv(const Fit& fit, const MonthlyStats& w, const Simulated*
   if (sim != nullptr) {
     out += ",sim_wet_days,sim_prcp_mm,sim_p_wet_wet,sim_amount_sd_mm,sim_amount_skew,"
            "sim_tmax_C,sim_tmin_C,sim_miss_wet,sim_miss_prcp";
+  }
+  out += ",obs_sd_tmax_C,obs_sd_tmin_C,SDMX,SDMN,model_sd_tmax_C,model_sd_tmin_C,"
+         "obs_rad_MJ,RAD,model_rad_MJ,obs_rh,RHUM,model_rh";
+  for (const char* c : kClimateColumns) out.append(",obs_").append(c);
+  if (sim != nullptr) {
+    out += ",sim_sd_tmax_C,sim_sd_tmin_C,sim_rad_MJ,sim_rh";
+    for (const char* c : kClimateColumns) out.append(",sim_").append(c);
   }
   out += "\n";
   const Targets& t = fit.target;
@@ -72,10 +119,42 @@ std::string FitReportCsv(const Fit& fit, const MonthlyStats& w, const Simulated*
       Append(&out, "%.4f", Miss(sim->wet_days(m), t.wet(m), fit.wet_scale(m)));
       Append(&out, "%.4f", Miss(sim->rain(m), t.rain(m), fit.rain_scale(m)));
     }
+    Append(&out, "%.3f", t.sd_tmax(m));
+    Append(&out, "%.3f", t.sd_tmin(m));
+    Append(&out, "%.2f", w.tmax_sd(m));
+    Append(&out, "%.2f", w.tmin_sd(m));
+    Append(&out, "%.3f", e.sd_tmax(m));
+    Append(&out, "%.3f", e.sd_tmin(m));
+    AppendIf(&out, t.rad(m) > 0, "%.3f", t.rad(m));
+    Append(&out, "%.2f", w.rad(m));
+    AppendIf(&out, e.rad(m) > 0, "%.3f", e.rad(m));
+    AppendIf(&out, t.humidity(m) > 0, "%.4f", t.humidity(m));
+    Append(&out, w.dew_points ? "%.2f" : "%.3f", w.humidity(m));
+    AppendIf(&out, e.humidity(m) > 0, "%.4f", e.humidity(m));
+    AppendClimate(&out, observed, m);
+    if (sim != nullptr) {
+      const ClimateFigures& c = sim->climate;
+      Append(&out, "%.3f", c.sd_tmax(m));
+      Append(&out, "%.3f", c.sd_tmin(m));
+      AppendIf(&out, t.rad(m) > 0 && c.rad(m) > 0, "%.3f", c.rad(m));
+      AppendIf(&out, t.humidity(m) > 0, "%.4f", c.humidity(m));
+      AppendClimate(&out, c, m);
+    }
     out += "\n";
   }
   return out;
 }
+
+namespace {
+
+// A miss in percent, signed, in six columns.
+std::string MissField(double v) {
+  char buf[32];
+  if (std::snprintf(buf, sizeof buf, "%+6.1f", v) <= 6) return buf;
+  return TableField(v, 6, 0);
+}
+
+}  // namespace
 
 std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed,
                                     const Simulated* sim) {
@@ -89,10 +168,11 @@ std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed
     const double mw = Miss(wet, t.wet(m), fit.wet_scale(m));
     const double mr = Miss(rain, t.rain(m), fit.rain_scale(m));
     if (std::fabs(mw) > kOff || std::fabs(mr) > kOff) {
-      std::snprintf(buf, sizeof buf, "  %-9s %7.2f %7.2f %+6.1f %%  %8.1f %8.1f %+6.1f %%",
-                    kMonthNames[m - 1], t.wet(m), wet, 100.0 * mw, t.rain(m), rain,
-                    100.0 * mr);
-      off.push_back(buf);
+      // Every field keeps its columns, whatever its value.
+      std::snprintf(buf, sizeof buf, "  %-9s ", kMonthNames[m - 1]);
+      off.push_back(std::string(buf) + TableField(t.wet(m), 7, 2) + " " + TableField(wet, 7, 2) +
+                    " " + MissField(100.0 * mw) + " %  " + TableField(t.rain(m), 8, 1) + " " +
+                    TableField(rain, 8, 1) + " " + MissField(100.0 * mr) + " %");
     }
   }
   if (!off.empty()) {
@@ -102,6 +182,49 @@ std::vector<std::string> FitSummary(const Fit& fit, const MonthlyStats& observed
                     " against observed):");
     lines.push_back("  month     wet days  program   miss     prcp mm  program   miss");
     lines.insert(lines.end(), off.begin(), off.end());
+  }
+  // The daily temperature spread, and the means (a mean minimum held at
+  // the maximum, or a miss by chance in a short check).
+  std::vector<std::string> spread;
+  for (int32_t m = 1; m <= 12; ++m) {
+    const double sx = sim ? sim->climate.sd_tmax(m) : fit.model.sd_tmax(m);
+    const double sn = sim ? sim->climate.sd_tmin(m) : fit.model.sd_tmin(m);
+    const double tx = sim ? sim->tmax(m) : fit.model.tmax(m);
+    const double tn = sim ? sim->tmin(m) : fit.model.tmin(m);
+    const bool means = std::fabs(tx - t.tmax(m)) > kSpreadDegrees ||
+                       std::fabs(tn - t.tmin(m)) > kSpreadDegrees;
+    const bool floor = fit.sd_tmax_floor[m] || fit.sd_tmin_floor[m];
+    if (!SpreadMisses(sx, t.sd_tmax(m)) && !SpreadMisses(sn, t.sd_tmin(m)) && !means &&
+        !floor) {
+      continue;
+    }
+    char month[16];
+    std::snprintf(month, sizeof month, "  %-9s", kMonthNames[m - 1]);
+    std::string line = month;
+    for (double v : {double{t.sd_tmax(m)}, sx, double{t.sd_tmin(m)}, sn, double{t.tmax(m)}, tx,
+                     double{t.tmin(m)}, tn}) {
+      line += " " + TableField(v, 8, 2);
+    }
+    if (floor) line += "  deviation at its least";
+    if (fit.tmin_at_tmax[m]) line += "  TMN = TMX";
+    spread.push_back(line);
+  }
+  if (!spread.empty()) {
+    lines.push_back(std::string("months whose daily temperature spread misses by more than "
+                                "10 % and 0.3 deg C or is out of reach, or whose mean misses "
+                                "by more than 0.3 deg C (") +
+                    (sim ? "simulated " + std::to_string(sim->years) + " years"
+                         : std::string("expected")) +
+                    " against observed):");
+    std::string header = "  month    ";
+    for (const char* label :
+         {"sd Tmax", "program", "sd Tmin", "program", "Tmax", "program", "Tmin", "program"}) {
+      char field[16];
+      std::snprintf(field, sizeof field, " %8s", label);
+      header += field;
+    }
+    lines.push_back(header);
+    lines.insert(lines.end(), spread.begin(), spread.end());
   }
   // Ten calendar years are 3652 or 3653 days, a little under 10 x 365.25:
   // judged on the tenths the line shows.

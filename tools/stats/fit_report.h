@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calibration.h"
+#include "climate_summary.h"
 
 namespace vork::stats {
 
@@ -18,11 +19,18 @@ struct Simulated {
   // Days of 1000 mm or more, which the daily file shows as asterisks:
   // counted as 1000 mm.
   int32_t overflow_days = 0;
+  ClimateFigures climate;  // the spread, spells and extremes of the days
 };
 
 // The report, one line per month after a header line. `written` holds the
-// rows as written, `sim` the check's simulation or null.
-std::string FitReportCsv(const Fit& fit, const MonthlyStats& written, const Simulated* sim);
+// rows as written, `observed` the record's own figures beyond the means,
+// `sim` the check's simulation or null.
+std::string FitReportCsv(const Fit& fit, const MonthlyStats& written,
+                         const ClimateFigures& observed, const Simulated* sim);
+
+// v right-aligned in `width` columns with at most `decimals` decimals,
+// fewer when it would not fit, asterisks when no number fits.
+std::string TableField(double v, int32_t width, int32_t decimals);
 
 // The lines for standard error: the months still more than 5 % off (by the
 // check's simulation when there is one, else by the model), and warnings

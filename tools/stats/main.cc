@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calibration.h"
 #include "change_factors.h"
 #include "check_run.h"
+#include "climate_summary.h"
 #include "daily_records.h"
 #include "fit_report.h"
 #include "monthly_stats.h"
@@ -26,6 +28,7 @@ void Usage(std::FILE* to) {
   std::fprintf(to,
                "usage: vork-stats [--raw] [--wet-threshold MM] [--report FILE.csv]\n"
                "                  [--check YEARS] [--change FACTORS.csv]\n"
+               "                  [--wind FILE | --calm] [--latitude DEG]\n"
                "                  INPUT STATS_FILE WIND_FILE\n"
                "\n"
                "Reads observed daily weather from INPUT, either in the observed daily\n"
@@ -38,16 +41,19 @@ void Usage(std::FILE* to) {
                "and writes the station's monthly statistics file STATS_FILE and monthly\n"
                "wind file WIND_FILE.\n"
                "\n"
-               "The precipitation rows (PRCP, SDRF, SKRF, PW/D, PW/W) and the mean\n"
-               "temperatures (TMX, TMN) are calibrated so that vork simulates the observed\n"
-               "wet days, precipitation, persistence, shape of the wet-day amounts and\n"
-               "mean temperatures of each month.\n"
+               "The precipitation rows (PRCP, SDRF, SKRF, PW/D, PW/W), the temperature\n"
+               "rows (TMX, TMN, SDMX, SDMN), radiation and humidity are calibrated so that\n"
+               "vork simulates the observed wet days, precipitation, persistence, shape\n"
+               "of the wet-day amounts, mean temperatures and their daily spread, mean\n"
+               "radiation and humidity of each month.\n"
                "\n"
                "  --raw               write the observed statistics themselves instead\n"
                "  --wet-threshold MM  a day is wet when its precipitation is at least MM\n"
                "                      (default %.2f, as in vork)\n"
                "  --report FILE.csv   write, per month, the observed targets, the written\n"
-               "                      rows, the expected simulated values and the misses\n"
+               "                      rows, the expected simulated values and the misses,\n"
+               "                      and the climate beyond the means (daily spread,\n"
+               "                      year-to-year spread, spells, heavy days, extremes)\n"
                "  --check YEARS       also run vork (beside vork-stats, else on PATH) for\n"
                "                      YEARS years (1-9999) on the written files, in a\n"
                "                      temporary directory, and judge the months by it\n"
@@ -61,6 +67,13 @@ void Usage(std::FILE* to) {
                "                      all (a month row's fields override it). Missing:\n"
                "                      no change. The header records name the file and\n"
                "                      the first 16 digits of its SHA-256\n"
+               "  --wind FILE         a record without wind speeds: take the monthly mean\n"
+               "                      speeds (and directions) of FILE, a monthly wind\n"
+               "                      file as vork reads (a nearby station's)\n"
+               "  --calm              a record without wind speeds: write 0 m/s, knowing\n"
+               "                      that vork then simulates calm days\n"
+               "  --latitude DEG      the station's latitude (-90 to 90, north positive):\n"
+               "                      the radiation model and --check use it\n"
                "  --help              show this text\n",
                static_cast<double>(kDefaultWetThreshold));
 }
@@ -140,13 +153,15 @@ bool CheckOutputPaths(const std::vector<std::string>& files, const std::string& 
 int main(int argc, char** argv) {
   float threshold = kDefaultWetThreshold;
   bool raw = false;
-  std::string report_path, change_path;
+  std::string report_path, change_path, wind_path;
+  bool calm = false;
+  std::optional<float> latitude;
   int32_t check_years = 0;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool takes_value = arg == "--report" || arg == "--change" || arg == "--check" ||
-                             arg == "--wet-threshold";
+                             arg == "--wet-threshold" || arg == "--wind" || arg == "--latitude";
     if (takes_value && i + 1 >= argc) {
       Usage(stderr);
       return 2;
@@ -165,6 +180,24 @@ int main(int argc, char** argv) {
     }
     if (arg == "--change") {
       change_path = argv[++i];
+      continue;
+    }
+    if (arg == "--wind") {
+      wind_path = argv[++i];
+      continue;
+    }
+    if (arg == "--calm") {
+      calm = true;
+      continue;
+    }
+    if (arg == "--latitude") {
+      const std::string v = argv[++i];
+      float lat = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), lat);
+      if (ec != std::errc() || p != v.data() + v.size() || !(lat >= -90.0f && lat <= 90.0f)) {
+        return Fail("--latitude needs degrees from -90 to 90, not " + v);
+      }
+      latitude = lat;
       continue;
     }
     if (arg == "--check") {
@@ -197,7 +230,17 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
+  if (calm && !wind_path.empty()) return Fail("--wind and --calm exclude each other");
   if (!CheckOutputPaths(files, change_path)) return 2;
+  for (size_t k = 1; k <= 2 && !wind_path.empty(); ++k) {
+    std::error_code ec;
+    if (std::filesystem::exists(files[k], ec) &&
+        std::filesystem::equivalent(files[k], wind_path, ec)) {
+      std::fprintf(stderr, "vork-stats: %s is the --wind file: the output needs another name\n",
+                   files[k].c_str());
+      return 2;
+    }
+  }
 
   ReadResult input;
   std::string err;
@@ -213,6 +256,32 @@ int main(int argc, char** argv) {
   if (!ComputeMonthlyStats(input, threshold, raw, &st, &notes, &err)) {
     return FailWithNotes(notes, input, err);
   }
+  if (LacksWind(st)) {
+    if (!wind_path.empty()) {
+      MonthlyStats wind;
+      if (!ReadWindFile(wind_path, &wind, &err)) return Fail(err + "; nothing written");
+      TakeWind(wind, wind_path, &st, &notes);
+    } else if (calm) {
+      notes.push_back("--calm: no wind speed in the record: WSPD written as 0, and vork "
+                      "simulates 0 m/s every day");
+    } else {
+      return FailWithNotes(notes, input,
+                           files[0] + " has no wind speeds: give the station's monthly means "
+                           "with --wind FILE (a monthly wind file, as vork reads), or write "
+                           "0 m/s with --calm (vork then simulates calm days); nothing written");
+    }
+  } else if (!wind_path.empty()) {
+    notes.push_back("--wind " + wind_path + " not used: the record has wind speeds");
+  }
+  ClimateAccumulator record_climate(threshold);
+  for (const DailyRecord& r : input.records) record_climate.Add(r);
+  const ClimateFigures observed_climate = record_climate.Result();
+  if (observed_climate.month_years_left_out > 0 || observed_climate.years_left_out > 0) {
+    notes.push_back("year-to-year figures of the report: " +
+                    std::to_string(observed_climate.month_years_left_out) + " month(s) and " +
+                    std::to_string(observed_climate.years_left_out) +
+                    " year(s) of the record left out, with under 95 % of their days");
+  }
   // The one place the scenario enters: everything after aims at the
   // changed climate as it would at the record's.
   if (!change_path.empty() && !ApplyChange(change, &st, &notes, &err)) {
@@ -227,20 +296,30 @@ int main(int argc, char** argv) {
   const MonthlyStats observed = st;
   Fit fit;
   if (raw) {
-    Assess(st, &fit);
+    Assess(st, &fit, latitude);
   } else {
-    Calibrate(&st, &fit, &notes);
+    Calibrate(&st, &fit, &notes, latitude);
     stats_text.clear();
     if (!FormatStatsFile(st, files[0], &stats_text, &err, scenario)) {
       return FailWithNotes(notes, input, err + "; nothing written");
     }
   }
+  // Whatever was made, nothing the program would misread is written.
+  if (!CheckDomain(st, &err)) return FailWithNotes(notes, input, err + "; nothing written");
   Simulated sim;
   if (check_years > 0 &&
-      !RunCheck(FindProgram(argv[0]), stats_text, wind_text, check_years, &sim, &err)) {
+      !RunCheck(FindProgram(argv[0]), stats_text, wind_text, check_years, &sim, &err,
+                latitude.value_or(0.0f), threshold)) {
     return Fail(err + "; nothing written");
   }
   const Simulated* checked = check_years > 0 ? &sim : nullptr;
+  // At the equator the program's floor on a day's radiation would make a
+  // station's winter brighter than it would be at home.
+  if (checked != nullptr && !latitude && !LacksRadiation(observed)) {
+    sim.climate.rad.Fill(0.0f);
+    notes.push_back("--check: radiation not compared: the program's radiation depends on the "
+                    "station's latitude, which --latitude gives");
+  }
   if (checked != nullptr && sim.overflow_days > 0) {
     notes.push_back("--check: " + std::to_string(sim.overflow_days) +
                     " simulated day(s) of 1000 mm or more, which the daily file cannot hold "
@@ -257,7 +336,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vork-stats: %s\n", line.c_str());
     }
   }
-  if (!report_path.empty() && !WriteFile(report_path, FitReportCsv(fit, st, checked))) {
+  if (!report_path.empty() &&
+      !WriteFile(report_path, FitReportCsv(fit, st, observed_climate, checked))) {
     return Fail("cannot write " + report_path);
   }
   if (!WriteFile(files[1], stats_text)) return Fail("cannot write " + files[1]);

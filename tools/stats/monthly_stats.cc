@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "common/input_records.h"
+#include "common/layout.h"
+#include "common/text_records.h"
 
 namespace vork::stats {
 namespace {
@@ -168,11 +174,6 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
   // days, which the user must hear of once, not month by month.
   bool any_wind = false;
   for (int32_t m = 1; m <= 12; ++m) any_wind = any_wind || sums[m].wind.n > 0;
-  if (!any_wind) {
-    notes->push_back("no wind speed in the record: WSPD written as 0, and vork then simulates "
-                     "0 m/s every day; write the station's monthly mean speeds (m/s) into the "
-                     "WSPD rows");
-  }
   bool all_dir = input.column[kWindDir];
   // Every month the program cannot estimate is named at once; a record of
   // under a year is the usual reason and is said to be.
@@ -247,12 +248,6 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
 
     st->rad(m) = ms.rad.n > 0 ? static_cast<float>(ms.rad.Mean()) : 0.0f;
     st->wind(m) = ms.wind.n > 0 ? static_cast<float>(ms.wind.Mean()) : 0.0f;
-    if (input.column[kRad] && ms.rad.n == 0) {
-      notes->push_back(month + ": no radiation data: written as 0 (estimated by the program)");
-    }
-    if (input.column[kWindSpeed] && ms.wind.n == 0 && any_wind) {
-      notes->push_back(month + ": no wind speed data: written as 0");
-    }
     if (ms.rh.n > 0) {
       st->humidity(m) = static_cast<float>(ms.rh.Mean());
     } else if (ms.dew.n > 0) {
@@ -269,16 +264,52 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
     }
   }
 
+  if (input.column[kRad]) {
+    std::string lacking;
+    int32_t count = 0;
+    for (int32_t m = 1; m <= 12; ++m) {
+      if (sums[m].rad.n == 0) lacking += (count++ > 0 ? ", " : "") + MonthName(m);
+    }
+    // None at all is said by the calibration, or left as the record is.
+    if (count > 0 && count < 12) {
+      notes->push_back(lacking + ": no radiation data: written as 0 (estimated by the program)");
+    }
+  }
+  // A month without wind speeds takes the mean of the nearest months with
+  // them on either side: written as 0 the program would simulate calm days.
+  if (any_wind) {
+    std::string filled;
+    F12 speed = st->wind;
+    for (int32_t m = 1; m <= 12; ++m) {
+      if (sums[m].wind.n > 0) continue;
+      int32_t before = m, after = m;
+      do before = (before + 10) % 12 + 1; while (sums[before].wind.n == 0);
+      do after = after % 12 + 1; while (sums[after].wind.n == 0);
+      speed(m) = 0.5f * (st->wind(before) + st->wind(after));
+      filled += (filled.empty() ? "" : ", ") + MonthName(m);
+    }
+    if (!filled.empty()) {
+      notes->push_back(filled + ": no wind speed in the record: the mean of the nearest months "
+                       "with one on either side written");
+    }
+    st->wind = speed;
+  }
   // Fractions and dew points share one row; the program tells them apart
   // only by a month above 1, so a row it would misread is written missing.
   const bool any_rh = input.column[kRh];
   if (any_rh) {
+    std::string lacking;
+    int32_t count = 0;
     for (int32_t m = 1; m <= 12; ++m) {
       if (sums[m].rh.n == 0) {
         st->humidity(m) = 0.0f;
-        notes->push_back(MonthName(m) + ": no humidity data: written as 0 (estimated by the "
-                         "program)");
+        lacking += (count++ > 0 ? ", " : "") + MonthName(m);
       }
+    }
+    // An empty column is one note, not twelve.
+    if (count == 12) lacking = "every month";
+    if (count > 0) {
+      notes->push_back(lacking + ": no humidity data: written as 0 (estimated by the program)");
     }
   } else if (input.column[kDewPoint]) {
     float top = -1000.0f;
@@ -307,6 +338,79 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
     }
   }
   return true;
+}
+
+bool LacksWind(const MonthlyStats& st) {
+  for (int32_t m = 1; m <= 12; ++m) {
+    if (st.wind(m) > 0.0f) return false;
+  }
+  return true;
+}
+
+bool LacksRadiation(const MonthlyStats& st) {
+  for (int32_t m = 1; m <= 12; ++m) {
+    if (st.rad(m) > 0.0f) return false;
+  }
+  return true;
+}
+
+bool ReadWindFile(const std::string& path, MonthlyStats* wind, std::string* err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *err = "--wind: cannot open " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  static const Layout kSkip(R"L(())L");
+  static const Layout kRow(kMonthlyRowLayout);
+  TextRecords src(all);
+  ReadError re;
+  if (!kSkip.Read(&src, {}, &re) || !kSkip.Read(&src, {}, &re) ||
+      !kRow.Read(&src, {wind->wind}, &re)) {
+    *err = "--wind: " + path + " line 3: no row of twelve monthly mean speeds (12F6.2) where the "
+           "monthly wind file has one";
+    return false;
+  }
+  for (int32_t m = 1; m <= 12; ++m) {
+    const float v = wind->wind(m);
+    if (!(v > 0.0f) || !(v < 100.0f)) {
+      *err = "--wind: " + path + " line 3: " + MonthName(m) + " mean speed " + Number(v) +
+             ": a monthly mean above 0 and under 100 m/s is needed";
+      return false;
+    }
+  }
+  wind->have_dir = true;
+  for (int32_t j = 1; j <= 16 && wind->have_dir; ++j) {
+    F12 row;
+    wind->have_dir = kRow.Read(&src, {row}, &re);
+    for (int32_t m = 1; m <= 12 && wind->have_dir; ++m) {
+      wind->dir(m, j) = row(m);
+      wind->have_dir = row(m) >= 0.0f && row(m) <= 100.0f;
+    }
+  }
+  if (wind->have_dir) {
+    for (int32_t m = 1; m <= 12; ++m) {
+      float sum = 0.0f;
+      for (int32_t j = 1; j <= 16; ++j) sum += wind->dir(m, j);
+      wind->have_dir = wind->have_dir && sum > 0.0f;
+    }
+  }
+  return true;
+}
+
+void TakeWind(const MonthlyStats& wind, const std::string& path, MonthlyStats* st,
+              std::vector<std::string>* notes) {
+  st->wind = wind.wind;
+  std::string taken = "wind speeds";
+  if (!st->have_dir && wind.have_dir) {
+    st->dir = wind.dir;
+    st->have_dir = true;
+    taken += " and directions";
+  }
+  notes->push_back("no wind speed in the record: the monthly " + taken + " of " + path +
+                   " written");
 }
 
 }  // namespace vork::stats

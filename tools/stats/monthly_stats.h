@@ -59,6 +59,22 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
                          MonthlyStats* stats, std::vector<std::string>* notes,
                          std::string* err);
 
+// Monthly mean wind speeds from elsewhere, in the monthly wind file's
+// layout (two header records, the speed row, sixteen direction rows):
+// the speeds of every month (above 0, under 100 m/s), and the directions
+// where the file has them in every month. Returns false with *err naming
+// the file and what is wrong.
+bool ReadWindFile(const std::string& path, MonthlyStats* wind, std::string* err);
+
+// Fills the wind rows of *st from `wind` (ReadWindFile): the speeds, and the
+// directions when the record has none. Notes what was taken.
+void TakeWind(const MonthlyStats& wind, const std::string& path, MonthlyStats* st,
+              std::vector<std::string>* notes);
+
+// True when no month of the record has a wind speed (a radiation).
+bool LacksWind(const MonthlyStats& st);
+bool LacksRadiation(const MonthlyStats& st);
+
 }  // namespace vork::stats
 
 #endif  // VORK_TOOLS_STATS_MONTHLY_STATS_H_

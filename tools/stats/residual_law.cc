@@ -44,6 +44,12 @@ void Stationary(double S[3][3]) {
   }
 }
 
+// E[T |T|] for T normal with mean m and deviation s.
+double SignedSquareMean(double m, double s) {
+  if (!(s > 0) || std::fabs(m) > 8.0 * s) return m * std::fabs(m);
+  return (m * m + s * s) * (1.0 - 2.0 * Phi(-m / s)) + 2.0 * m * s * phi(m / s);
+}
+
 }  // namespace
 
 const ResidualLaw& ResidualLaw::Get() {
@@ -57,6 +63,7 @@ ResidualLaw::ResidualLaw() {
   cxx_ = S[0][0];
   cnn_ = S[1][1];
   cxn_ = S[0][1];
+  c33_ = S[2][2];
 
   // The residual process as the generator runs it: three deviates a day
   // from one stream, each from the uniform the one before drew and a new
@@ -114,6 +121,8 @@ void ResidualLaw::Column(int32_t a) const {
     b.z += z;
     b.x += x;
     b.xx += x * x;
+    b.n += ns_[d];
+    b.nn += static_cast<double>(ns_[d]) * ns_[d];
   }
   Tail* row = &tails_[static_cast<std::size_t>(a * kThresholds)];
   Tail above;
@@ -124,16 +133,23 @@ void ResidualLaw::Column(int32_t a) const {
     above.z += bins[k].z;
     above.x += bins[k].x;
     above.xx += bins[k].xx;
-    row[k] = {above.p / kDays, above.z / kDays, above.x / kDays, above.xx / kDays};
+    above.n += bins[k].n;
+    above.nn += bins[k].nn;
+    row[k] = {above.p / kDays,  above.z / kDays, above.x / kDays,
+              above.xx / kDays, above.n / kDays, above.nn / kDays};
   }
 }
 
 double ResidualLaw::SwapShift(double mx, double mn, double sx, double sn) const {
+  return SwapMoments(mx, mn, sx, sn).mean;
+}
+
+ResidualLaw::Swap ResidualLaw::SwapMoments(double mx, double mn, double sx, double sn) const {
   const double vd = sx * sx * cxx_ + sn * sn * cnn_ - 2.0 * sx * sn * cxn_;
-  if (!(vd > 0)) return 0.0;
+  if (!(vd > 0)) return {};
   const double sd = std::sqrt(vd), t = (mx - mn) / sd;
   const double u = std::max(0.0, (t - kLow) / kStep);
-  if (u >= kThresholds - 1) return 0.0;
+  if (u >= kThresholds - 1) return {};
   const double v =
       std::clamp(std::atan2(sn, sx) / (0.5 * std::numbers::pi) * kAngles, 0.0, double{kAngles});
   const int32_t i = std::min(static_cast<int32_t>(v), kAngles - 1);
@@ -146,18 +162,19 @@ double ResidualLaw::SwapShift(double mx, double mn, double sx, double sn) const 
   auto tail = [&](int32_t k) {
     if (k >= end) return Tail{};
     const Tail &a = At(i, k), &b = At(i + 1, k);
-    return Tail{a.p + w * (b.p - a.p), a.z + w * (b.z - a.z), a.x + w * (b.x - a.x),
-                a.xx + w * (b.xx - a.xx)};
+    return Tail{a.p + w * (b.p - a.p),    a.z + w * (b.z - a.z), a.x + w * (b.x - a.x),
+                a.xx + w * (b.xx - a.xx), a.n + w * (b.n - a.n), a.nn + w * (b.nn - a.nn)};
   };
   Tail upper = tail(j + 1);
   const Tail lower = tail(j);
-  const Tail at{lower.p + f * (upper.p - lower.p), lower.z + f * (upper.z - lower.z),
-                lower.x + f * (upper.x - lower.x), lower.xx + f * (upper.xx - lower.xx)};
+  const Tail at{lower.p + f * (upper.p - lower.p),   lower.z + f * (upper.z - lower.z),
+                lower.x + f * (upper.x - lower.x),   lower.xx + f * (upper.xx - lower.xx),
+                lower.n + f * (upper.n - lower.n),   lower.nn + f * (upper.nn - lower.nn)};
   // E[D; D < 0] from the tail's share and mean.
   const double low = sd * (t * at.p + at.z);
-  // E[|Tmax|; D < 0] slice by slice of Z, Tmax normal within a slice with
-  // the slice's own mean and spread of X.
-  double abs_part = 0;
+  // E[|Tmax|; D < 0] and E[Tmax |Tmax|; D < 0] slice by slice of Z, Tmax
+  // normal within a slice with the slice's own mean and spread of X.
+  double abs_part = 0, signed_square = 0;
   Tail from = at;
   for (int32_t k = j + 1;; ++k) {
     const double p = from.p - upper.p;
@@ -165,12 +182,16 @@ double ResidualLaw::SwapShift(double mx, double mn, double sx, double sn) const 
       const double m = (from.x - upper.x) / p;
       const double var = std::max(0.0, (from.xx - upper.xx) / p - m * m);
       abs_part += p * AbsMean(mx + sx * m, sx * std::sqrt(var));
+      signed_square += p * SignedSquareMean(mx + sx * m, sx * std::sqrt(var));
     }
     if (k >= end) break;
     from = upper;
     upper = tail(k + 1);
   }
-  return low - 0.2 * abs_part;
+  // The swapped minimum T - 0.2 |T| squares to 1.04 T^2 - 0.4 T |T|.
+  const double tt = at.p * mx * mx + 2.0 * mx * sx * at.x + sx * sx * at.xx;
+  const double nn = at.p * mn * mn + 2.0 * mn * sn * at.n + sn * sn * at.nn;
+  return {low - 0.2 * abs_part, 1.04 * tt - 0.4 * signed_square - nn};
 }
 
 }  // namespace vork::stats

@@ -29,6 +29,19 @@ class ResidualLaw {
   // D = Tmax - Tmin.
   double SwapShift(double mx, double mn, double sx, double sn) const;
 
+  // The same swap's effect on the minimum's first two moments: what it adds
+  // to E[Tmin] (SwapShift) and to E[Tmin^2].
+  struct Swap {
+    double mean = 0, square = 0;
+  };
+  Swap SwapMoments(double mx, double mn, double sx, double sn) const;
+
+  // Stationary variances of the residuals of the maximum, the minimum and
+  // the third series (radiation), in units of the day's deviation.
+  double VarMax() const { return cxx_; }
+  double VarMin() const { return cnn_; }
+  double VarThird() const { return c33_; }
+
  private:
   ResidualLaw();
 
@@ -39,10 +52,10 @@ class ResidualLaw {
   static constexpr double kLow = -6.0, kStep = 0.05, kPerStep = 20.0;
 
   // Over the days with Z <= -t, where Z is the residual part of D
-  // standardised: their share of the run, and the sums of Z, X and X^2 per
-  // run day (X and N: the maximum's and the minimum's residuals).
+  // standardised: their share of the run, and the sums of Z, X, X^2, N and
+  // N^2 per run day (X and N: the maximum's and the minimum's residuals).
   struct Tail {
-    double p = 0, z = 0, x = 0, xx = 0;
+    double p = 0, z = 0, x = 0, xx = 0, n = 0, nn = 0;
   };
   const Tail& At(int32_t angle, int32_t threshold) const {
     return tails_[static_cast<std::size_t>(angle * kThresholds + threshold)];
@@ -51,7 +64,7 @@ class ResidualLaw {
   // Makes angle a's tails from the run unless they are made.
   void Column(int32_t a) const;
 
-  double cxx_ = 0, cnn_ = 0, cxn_ = 0;  // stationary var X, var N, cov(X, N)
+  double cxx_ = 0, cnn_ = 0, cxn_ = 0, c33_ = 0;  // stationary var X, var N, cov(X, N)
   std::vector<float> xs_, ns_;  // the run's residuals X and N, day by day
   mutable std::vector<Tail> tails_;  // (kAngles + 1) x kThresholds
   // Per angle, one past the last threshold index whose tail holds a day;

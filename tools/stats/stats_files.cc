@@ -96,6 +96,11 @@ bool FormatStatsFile(const MonthlyStats& st, std::string_view source, std::strin
     *err = "cannot write the header records";
     return false;
   }
+  // Humidity fractions keep a third decimal, as the probabilities do; a
+  // row of dew points, or one left to the program, keeps two.
+  bool fractions = false;
+  for (int32_t m = 1; m <= 12; ++m) fractions = fractions || st.humidity(m) > 0.0f;
+  fractions = fractions && !st.dew_points;
   const struct {
     const F12* row;
     const char* label;
@@ -114,7 +119,8 @@ bool FormatStatsFile(const MonthlyStats& st, std::string_view source, std::strin
       {&st.wet_days, "DAYP", "mean number of wet days"},
       {&st.half_hour, "P5MX", "half-hour precipitation"},
       {&st.rad, " RAD", "mean solar radiation"},
-      {&st.humidity, st.dew_points ? " TDP" : "RHUM", "mean humidity"},
+      {&st.humidity, st.dew_points ? " TDP" : "RHUM", "mean humidity",
+       fractions ? ProbabilityRowLayout() : RowLayout()},
       {&st.wind, "WSPD", "mean wind speed"},
   };
   for (const auto& r : rows) {
