@@ -11,15 +11,16 @@
 
 namespace vork {
 
-// `message` as one printable line: a NUL, CR, LF, tab, escape or other
-// control character (read from a file, say) is shown as \xNN. Applying it
-// twice changes nothing.
+// `message` as one printable line: a NUL, CR, LF, tab, escape, DEL or other
+// control character, and every byte from 0x80 (read from a file, say: the
+// terminal's encoding is unknown), is shown as \xNN. Applying it twice
+// changes nothing.
 inline std::string PrintableLine(std::string_view message) {
   std::string line;
   for (char ch : message) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      static const char kHex[] = "0123456789abcdef";
+    if (c < 0x20 || c >= 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
       line += "\\x";
       line += kHex[c >> 4];
       line += kHex[c & 15];
