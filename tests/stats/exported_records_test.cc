@@ -85,8 +85,10 @@ std::vector<std::string> NationalService(const std::vector<Day>& days) {
   return lines;
 }
 
-std::string Statistics(const TempDir& dir, const std::string& input, std::string* err) {
-  if (dir.Stats("--raw " + input + " S.WP1 S.WND", err) != 0) return "failed: " + *err;
+// The export in metric units, as the national service's fixtures are.
+std::string Statistics(const TempDir& dir, const std::string& input, std::string* err,
+                       const std::string& options = "") {
+  if (dir.Stats("--raw " + options + input + " S.WP1 S.WND", err) != 0) return "failed: " + *err;
   std::vector<std::string> wp1 = dir.Lines("S.WP1"), wnd = dir.Lines("S.WND");
   std::string rows;  // all but the header records, which name the input
   for (size_t i = 2; i < wp1.size(); ++i) rows += wp1[i] + "\n";
@@ -114,7 +116,7 @@ TEST(ExportedRecords, ValuesThatFailedTheSourcesQualityCheckAreMissing) {
   std::string err;
   const std::string expected = Statistics(dir, "without.csv", &err);
   ASSERT_NE(std::string::npos, expected.find("PRCP")) << expected;
-  EXPECT_EQ(expected, Statistics(dir, "flagged.csv", &err));
+  EXPECT_EQ(expected, Statistics(dir, "flagged.csv", &err, "--units metric "));
   for (const char* said : {"line 42: PRCP 500.0 failed the source's quality check (flag X in "
                            "PRCP_ATTRIBUTES); taken as missing",
                            "line 103: TMAX 59.0 failed the source's quality check (flag I in "
@@ -161,6 +163,7 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
   const struct {
     const char* name;
     std::string text;
+    const char* options = "";
   } cases[] = {
       {"utf8-mark-crlf.csv", "\xEF\xBB\xBF" + Join(plain, "\r\n")},
       {"lone-cr.csv", Join(plain, "\r")},
@@ -176,7 +179,7 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
       {"newest-first.csv", Join(reversed, "\n")},
       {"month-twice.csv", Join(repeated, "\n")},
       {"extra-columns.csv", Join(extra, "\n")},
-      {"national.csv", Join(NationalService(days), "\r\n")},
+      {"national.csv", Join(NationalService(days), "\r\n"), "--units metric "},
   };
   TempDir dir;
   dir.PutText("plain.csv", Join(plain, "\n"));
@@ -185,7 +188,7 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
   ASSERT_NE(std::string::npos, expected.find("WSPD")) << expected;
   for (const auto& c : cases) {
     dir.PutText(c.name, c.text);
-    EXPECT_EQ(expected, Statistics(dir, c.name, &err)) << c.name;
+    EXPECT_EQ(expected, Statistics(dir, c.name, &err, c.options)) << c.name;
   }
   // Only what the form itself explains is said.
   const struct {
@@ -201,7 +204,7 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
     Statistics(dir, n.name, &err);
     EXPECT_NE(std::string::npos, err.find(n.said)) << n.name << "\n" << err;
   }
-  Statistics(dir, "national.csv", &err);
+  Statistics(dir, "national.csv", &err, "--units metric ");
   EXPECT_EQ(std::string::npos, err.find("no wind speed")) << "AWND is the wind\n" << err;
 }
 
@@ -284,10 +287,12 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
     std::string text;
     int status;
     const char* said;  // the last line, or a note when the files are written
+    const char* options = "";
   } cases[] = {
       {"two.csv", Join(two_stations, "\n"), 1,
        "two.csv holds more than one station: XX000123 on line 2, XX000999 on line 401; give "
-       "vork-stats one station's records"},
+       "vork-stats one station's records",
+       "--units metric "},
       {"conflict.csv", Join(conflict, "\n"), 1,
        "conflict.csv: line 733 gives 2003-04-10 other values than line 101: which one holds "
        "cannot be told; keep one"},
@@ -320,7 +325,8 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
   for (const auto& c : cases) {
     dir.PutText(c.name, c.text);
     std::string err;
-    EXPECT_EQ(c.status, dir.Stats(std::string(c.name) + " S.WP1 S.WND", &err)) << c.name;
+    EXPECT_EQ(c.status, dir.Stats(c.options + std::string(c.name) + " S.WP1 S.WND", &err))
+        << c.name;
     EXPECT_NE(std::string::npos, err.find(c.said)) << c.name << "\n" << err;
     EXPECT_EQ(c.status == 0, dir.Exists("S.WP1") && dir.Exists("S.WND")) << c.name;
     if (c.status != 0) {

@@ -77,7 +77,7 @@ TEST(ScenarioFiles, BadScenarioWritesNothing) {
   std::filesystem::create_directory(dir.File("sub"));
   EXPECT_EQ(1, dir.Stats("--change sub '" + kSeattle + "' S.WP1 S.WND", &err));
   EXPECT_NE(std::string::npos, err.find("the change factors sub is a directory")) << err;
-  EXPECT_EQ(2, dir.Stats("--change S.WP1 '" + kSeattle + "' S.WP1 S.WND", &err));
+  EXPECT_EQ(1, dir.Stats("--change S.WP1 '" + kSeattle + "' S.WP1 S.WND", &err));
 }
 
 // July has under two wet days a year: over 400 years its wet days and

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,9 @@
 #include "check_run.h"
 #include "daily_records.h"
 #include "fit_report.h"
+#include "common/errors.h"
 #include "monthly_stats.h"
+#include "output_files.h"
 #include "stats_files.h"
 
 namespace {
@@ -26,6 +27,7 @@ void Usage(std::FILE* to) {
   std::fprintf(to,
                "usage: vork-stats [--raw] [--wet-threshold MM] [--report FILE.csv]\n"
                "                  [--check YEARS] [--change FACTORS.csv]\n"
+               "                  [--units metric|standard]\n"
                "                  INPUT STATS_FILE WIND_FILE\n"
                "\n"
                "Reads observed daily weather from INPUT, either in the observed daily\n"
@@ -61,19 +63,23 @@ void Usage(std::FILE* to) {
                "                      all (a month row's fields override it). Missing:\n"
                "                      no change. The header records name the file and\n"
                "                      the first 16 digits of its SHA-256\n"
+               "  --units metric|standard  the units of the columns whose header names\n"
+               "                      none: metric (mm, deg C, m/s) or standard (inches,\n"
+               "                      deg F, mph, converted), as chosen when a NOAA Climate\n"
+               "                      Data Online export was ordered; such an export\n"
+               "                      without units in its header needs it\n"
                "  --help              show this text\n",
                static_cast<double>(kDefaultWetThreshold));
 }
 
-bool WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+// One line on standard error, whatever bytes a file or name held; the
+// UTF-8 of a header's names ("°F") is shown as it is.
+void Say(const std::string& message) {
+  std::fprintf(stderr, "vork-stats: %s\n", vork::PrintableLine(message, true).c_str());
 }
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "vork-stats: %s\n", message.c_str());
+  Say(message);
   return 1;
 }
 
@@ -83,9 +89,7 @@ constexpr size_t kMaxFailureNotes = 10;
 // The failure line after the notes gathered so far, with the likely cause.
 int FailWithNotes(const std::vector<std::string>& notes, const ReadResult& input,
                   const std::string& message) {
-  for (size_t i = 0; i < notes.size() && i < kMaxFailureNotes; ++i) {
-    std::fprintf(stderr, "vork-stats: %s\n", notes[i].c_str());
-  }
+  for (size_t i = 0; i < notes.size() && i < kMaxFailureNotes; ++i) Say(notes[i]);
   if (notes.size() > kMaxFailureNotes) {
     std::fprintf(stderr, "vork-stats: ... and %zu more notes (%zu in all)\n",
                  notes.size() - kMaxFailureNotes, notes.size());
@@ -94,42 +98,25 @@ int FailWithNotes(const std::vector<std::string>& notes, const ReadResult& input
   return Fail(cause.empty() ? message : message + " (likely cause: " + cause + ")");
 }
 
-// The output files must not be the input or each other: the input would be
+// The outputs must not be an input or each other: the input would be
 // lost. A name longer than a list entry's 12 characters is worth a warning.
-bool CheckOutputPaths(const std::vector<std::string>& files, const std::string& change) {
+bool CheckOutputs(const std::vector<std::string>& files, const std::string& change,
+                  const std::string& report) {
   namespace fs = std::filesystem;
-  auto same = [](const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-  };
-  for (size_t k = 1; k <= 2; ++k) {
-    if (same(files[k], files[0])) {
-      std::fprintf(stderr, "vork-stats: %s is the input file: the output needs another name\n",
-                   files[k].c_str());
-      return false;
-    }
-  }
-  for (size_t k = 1; k <= 2 && !change.empty(); ++k) {
-    if (same(files[k], change)) {
-      std::fprintf(stderr,
-                   "vork-stats: %s is the change factors file: the output needs another name\n",
-                   files[k].c_str());
-      return false;
-    }
-  }
-  if (same(files[1], files[2])) {
-    std::fprintf(stderr, "vork-stats: STATS_FILE and WIND_FILE are both %s: give two names\n",
-                 files[1].c_str());
+  std::vector<NamedFile> inputs = {{"the input file", files[0]}};
+  if (!change.empty()) inputs.push_back({"the change factors file", change});
+  std::vector<NamedFile> outputs = {{"STATS_FILE", files[1]}, {"WIND_FILE", files[2]}};
+  if (!report.empty()) outputs.push_back({"the --report file", report});
+  std::string err;
+  if (!CheckOutputPaths(inputs, outputs, &err)) {
+    Say(err);
     return false;
   }
   for (size_t k = 1; k <= 2; ++k) {
     const std::string name = fs::path(files[k]).filename().string();
     if (name.size() > 12) {
-      std::fprintf(stderr,
-                   "vork-stats: warning: %s has %zu characters: a list entry holds 12 (columns "
-                   "7-18)\n",
-                   name.c_str(), name.size());
+      Say("warning: " + name + " has " + std::to_string(name.size()) +
+          " characters: a list entry holds 12 (columns 7-18)");
     }
   }
   return true;
@@ -141,12 +128,13 @@ int main(int argc, char** argv) {
   float threshold = kDefaultWetThreshold;
   bool raw = false;
   std::string report_path, change_path;
+  UnitSystem units = UnitSystem::kUnstated;
   int32_t check_years = 0;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool takes_value = arg == "--report" || arg == "--change" || arg == "--check" ||
-                             arg == "--wet-threshold";
+                             arg == "--wet-threshold" || arg == "--units";
     if (takes_value && i + 1 >= argc) {
       Usage(stderr);
       return 2;
@@ -165,6 +153,14 @@ int main(int argc, char** argv) {
     }
     if (arg == "--change") {
       change_path = argv[++i];
+      continue;
+    }
+    if (arg == "--units") {
+      const std::string v = argv[++i];
+      if (v != "metric" && v != "standard") {
+        return Fail("--units needs metric or standard, not " + v);
+      }
+      units = v == "metric" ? UnitSystem::kMetric : UnitSystem::kStandard;
       continue;
     }
     if (arg == "--check") {
@@ -187,7 +183,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "vork-stats: unknown option %s\n", arg.c_str());
+      Say("unknown option " + arg);
       Usage(stderr);
       return 2;
     }
@@ -197,7 +193,7 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  if (!CheckOutputPaths(files, change_path)) return 2;
+  if (!CheckOutputs(files, change_path, report_path)) return 1;
 
   ReadResult input;
   std::string err;
@@ -207,7 +203,9 @@ int main(int argc, char** argv) {
     if (!ReadChangeFactors(change_path, &change, &err)) return Fail(err + "; nothing written");
     scenario = ScenarioText(change);
   }
-  if (!ReadDailyFile(files[0], &input, &err)) return FailWithNotes(input.notes, input, err);
+  if (!ReadDailyFile(files[0], &input, &err, units)) {
+    return FailWithNotes(input.notes, input, err);
+  }
   MonthlyStats st;
   std::vector<std::string> notes = input.notes;
   if (!ComputeMonthlyStats(input, threshold, raw, &st, &notes, &err)) {
@@ -238,7 +236,9 @@ int main(int argc, char** argv) {
   Simulated sim;
   if (check_years > 0 &&
       !RunCheck(FindProgram(argv[0]), stats_text, wind_text, check_years, &sim, &err)) {
-    return Fail(err + "; nothing written");
+    Fail(err + "; nothing written");
+    // Interrupted: the status the signal itself would have given.
+    return CheckInterruptSignal() != 0 ? 128 + CheckInterruptSignal() : 1;
   }
   const Simulated* checked = check_years > 0 ? &sim : nullptr;
   if (checked != nullptr && sim.overflow_days > 0) {
@@ -246,21 +246,16 @@ int main(int argc, char** argv) {
                     " simulated day(s) of 1000 mm or more, which the daily file cannot hold "
                     "(asterisks), counted as 1000 mm");
   }
-  for (size_t i = 0; i < notes.size() && i < kMaxNotes; ++i) {
-    std::fprintf(stderr, "vork-stats: %s\n", notes[i].c_str());
-  }
+  for (size_t i = 0; i < notes.size() && i < kMaxNotes; ++i) Say(notes[i]);
   if (notes.size() > kMaxNotes) {
     std::fprintf(stderr, "vork-stats: ... and %zu more notes\n", notes.size() - kMaxNotes);
   }
   if (!raw || checked != nullptr) {
-    for (const std::string& line : FitSummary(fit, observed, checked)) {
-      std::fprintf(stderr, "vork-stats: %s\n", line.c_str());
-    }
+    for (const std::string& line : FitSummary(fit, observed, checked)) Say(line);
   }
-  if (!report_path.empty() && !WriteFile(report_path, FitReportCsv(fit, st, checked))) {
-    return Fail("cannot write " + report_path);
-  }
-  if (!WriteFile(files[1], stats_text)) return Fail("cannot write " + files[1]);
-  if (!WriteFile(files[2], wind_text)) return Fail("cannot write " + files[2]);
+  // All or nothing: a failure leaves every earlier file as it was.
+  std::vector<OutputText> outputs = {{files[1], stats_text}, {files[2], wind_text}};
+  if (!report_path.empty()) outputs.push_back({report_path, FitReportCsv(fit, st, checked)});
+  if (!WriteOutputs(outputs, &err)) return Fail(err);
   return 0;
 }
