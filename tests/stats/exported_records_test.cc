@@ -683,5 +683,106 @@ TEST(ExportedRecords, HeaderUnderTitleOrCommentLines) {
   EXPECT_NE(std::string::npos, err.find("line 1: cannot read the record")) << err;
 }
 
+// An integer of hundredths, thousandths, ... as a decimal text.
+std::string Decimal(long scaled, int decimals) {
+  const long unit = decimals == 2 ? 100 : decimals == 3 ? 1000 : 1000000;
+  const long whole = std::labs(scaled) / unit, part = std::labs(scaled) % unit;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%ld.%0*ld", scaled < 0 ? "-" : "", whole, decimals, part);
+  return buf;
+}
+
+// The two years in both unit systems of the national service's export,
+// each value of one an exact decimal of the other: temperatures of one
+// decimal in deg C (two in deg F), rain in hundredths of an inch (thousandths
+// of mm), wind in tenths of mph (millionths of m/s).
+void BothUnitSystems(std::vector<Day>* metric, std::vector<Day>* standard) {
+  for (const Day& x : TwoYears()) {
+    const long rain = std::lround(std::stod(x.rain) / 0.254);  // hundredths of an inch
+    const long tmax = std::lround(std::stod(x.tmax) * 10),
+               tmin = std::lround(std::stod(x.tmin) * 10);
+    const long wind = std::lround(std::stod(x.wind) / 0.44704 * 10);  // tenths of mph
+    metric->push_back({x.year, x.month, x.day, Decimal(rain * 254, 3), Decimal(tmax * 10, 2),
+                       Decimal(tmin * 10, 2), Decimal(wind * 44704, 6)});
+    standard->push_back({x.year, x.month, x.day, Decimal(rain, 2), Decimal(3200 + 18 * tmax, 2),
+                         Decimal(3200 + 18 * tmin, 2), Decimal(wind * 10, 2)});
+  }
+}
+
+// Nothing in a national service's export says its units: without --units it
+// is refused, whichever they are (its standard temperatures of a cool
+// station pass every range check as deg C); with it, both give the
+// statistics of the same days in the units read.
+TEST(ExportedRecords, NationalExportNeedsItsUnitSystem) {
+  std::vector<Day> metric, standard;
+  BothUnitSystems(&metric, &standard);
+  TempDir dir;
+  dir.PutText("plain.csv", Join(Plain(metric), "\n"));
+  dir.PutText("metric.csv", Join(NationalService(metric), "\n"));
+  dir.PutText("standard.csv", Join(NationalService(standard), "\n"));
+  dir.PutText("fixed.txt", "  2003   1   1  10.0   5.0   1.0   0.0  0.70   3.0   0.0\n");
+  std::string err;
+  const std::string expected = Statistics(dir, "plain.csv", &err);
+  ASSERT_NE(std::string::npos, expected.find("WSPD")) << expected;
+  EXPECT_EQ(expected, Statistics(dir, "metric.csv", &err, "--units metric "));
+  EXPECT_EQ(expected, Statistics(dir, "standard.csv", &err, "--units standard "));
+  for (const char* note : {"AWND: converted from mph to m/s (--units standard)",
+                           "PRCP: converted from inches to mm (--units standard)",
+                           "TMIN: converted from deg F to deg C (--units standard)",
+                           "TMAX: converted from deg F to deg C (--units standard)"}) {
+    const size_t at = err.find(note);
+    EXPECT_NE(std::string::npos, at) << note << "\n" << err;
+    EXPECT_EQ(std::string::npos, err.find(note, at + 1)) << "once: " << note;
+  }
+  const struct {
+    const char* args;
+    const char* said;  // the one line
+  } refused[] = {
+      {"metric.csv",
+       "metric.csv: a NOAA Climate Data Online export does not say its units, and "
+       "its columns AWND, PRCP, TMIN, TMAX are mm, deg C and m/s in its metric form "
+       "but inches, deg F and mph in its standard form; give --units metric or "
+       "--units standard as chosen when the data were ordered (the order's units "
+       "setting, Metric or Standard), or name the units in the header (\"TMAX "
+       "(degF)\")"},
+      {"standard.csv", "standard.csv: a NOAA Climate Data Online export does not say its units"},
+      {"--units imperial standard.csv", "--units needs metric or standard, not imperial"},
+      {"--units standard fixed.txt",
+       "fixed.txt is in the observed daily layout, whose units "
+       "are fixed (mm, deg C, m/s): --units standard is for CSV "
+       "exports"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(1, dir.Stats(std::string(r.args) + " R.WP1 R.WND", &err)) << r.args;
+    EXPECT_EQ(0u, err.find("vork-stats: " + std::string(r.said))) << err;
+    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+    EXPECT_FALSE(dir.Exists("R.WP1") || dir.Exists("R.WND")) << r.args;
+  }
+}
+
+// A cool station's deg F stay under 60 but in its summer: a tenth of the
+// days of one month above any deg C is enough to say so, however few they
+// are in the whole record.
+TEST(ExportedRecords, FahrenheitOfACoolStationIsNamed) {
+  std::vector<Day> days = TwoYears();
+  int n = 0;
+  for (Day& x : days) {
+    const double c = std::stod(x.tmax);
+    char f[16];
+    std::snprintf(f, sizeof f, "%.1f",
+                  x.month != 7   ? 35.0 + c
+                  : n++ % 3 != 0 ? 62.0 + n % 3
+                                 : 45.0);
+    x.tmax = f;
+    std::snprintf(f, sizeof f, "%.1f", 30.0 + std::stod(x.tmin));
+    x.tmin = f;
+  }
+  TempDir dir;
+  dir.PutText("cool.csv", Join(Plain(days), "\n"));
+  std::string err;
+  EXPECT_EQ(0, dir.Stats("--raw cool.csv S.WP1 S.WND", &err));
+  EXPECT_NE(std::string::npos, err.find("temperatures look like degrees Fahrenheit")) << err;
+}
+
 }  // namespace
 }  // namespace vork::testing_support

@@ -75,8 +75,8 @@ struct Staged {
 
 }  // namespace
 
-bool CheckOutputPaths(const std::vector<NamedFile>& inputs,
-                      const std::vector<NamedFile>& outputs, std::string* err) {
+bool CheckOutputPaths(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs,
+                      std::string* err) {
   for (size_t k = 0; k < outputs.size(); ++k) {
     for (const NamedFile& in : inputs) {
       if (Same(outputs[k].path, in.path)) {

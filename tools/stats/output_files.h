@@ -20,8 +20,8 @@ struct NamedFile {
 // outputs are one file: the same file by device and inode (any spelling, a
 // hard or symbolic link), or, for names not there yet, the same path.
 // Devices (/dev/null) are no file of anybody's and are not compared.
-bool CheckOutputPaths(const std::vector<NamedFile>& inputs,
-                      const std::vector<NamedFile>& outputs, std::string* err);
+bool CheckOutputPaths(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs,
+                      std::string* err);
 
 struct OutputText {
   std::string path;
