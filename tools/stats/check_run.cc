@@ -74,11 +74,24 @@ class InterruptCatcher {
   struct sigaction old_[2] = {};
 };
 
+// Writes a file of the working directory; false with errno set on failure.
 bool Put(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      const int error = errno;
+      close(fd);
+      errno = error;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0;
 }
 
 std::string Slurp(const fs::path& path) {
@@ -265,7 +278,8 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
   for (const auto& f : kFiles) ok = ok && Put(dir.path / f[0], f[1]);
   if (interrupt_signal != 0) return Interrupted(err);
   if (!ok) {
-    *err = "--check: cannot write the working directory " + dir.path.string();
+    *err = "--check: cannot write the working directory " + dir.path.string() + " (" +
+           std::strerror(errno) + ")";
     return false;
   }
   const int status = RunIn(program, dir.path);
