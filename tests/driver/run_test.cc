@@ -552,11 +552,15 @@ TEST(Run, CommandLine) {
       {"--help", 0, "usage: vork [--help | --version]\nSimulates daily weather", ""},
       {"-h", 0, "usage: vork [--help | --version]\nSimulates daily weather", ""},
       {"--version", 0, "vork ", ""},
-      {"--hlep", 2, "", "usage: vork [--help | --version] (vork runs on the files of the current "
-                        "directory and takes no other argument: \"--hlep\")\n"},
+      {"--hlep", 2, "",
+       "usage: vork [--help | --version] (vork runs on the files of the current "
+       "directory and takes no other argument: \"--hlep\")\n"},
       {"run", 2, "", "usage: vork [--help | --version] ("},
       {"--help x", 2, "", "usage: vork [--help | --version] ("},
       {"''", 2, "", "usage: vork [--help | --version] ("},
+      {"\"$(printf 'a\\177\\351')\"", 2, "",
+       "usage: vork [--help | --version] (vork runs on the files of the "
+       "current directory and takes no other argument: \"a\\x7F\\xE9\")\n"},
   };
   for (const auto& c : cases) {
     RunResult r = f.Run((std::string(c.args) + " </dev/null").c_str());
