@@ -105,6 +105,9 @@ std::string ObservedFileOf(const std::string& site) {
   static const Layout kParameters(kSiteParametersLayout);
   static const Layout kWeatherFile(kSiteWeatherFileLayout);
   std::string observed;
+  // A pipe or a device read here would be read no more by the run.
+  struct stat st;
+  if (stat(site.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return observed;
   try {
     OpenInput(kSiteUnit, site);
     Text<80> title[3];
