@@ -193,6 +193,22 @@ TEST(StatsOutputs, InterruptedCheckRemovesItsDirectory) {
   }
 }
 
+// A message shows the bytes a file held that a terminal cannot show as
+// \xNN (DEL, NUL, a Latin-1 letter), and well-formed UTF-8 as it is.
+TEST(StatsOutputs, MessagesShowUnprintableBytesAsHex) {
+  TempDir dir;
+  dir.PutText("two.csv", std::string("STATION,DATE,PRCP (mm),TMAX (degC),TMIN (degC)\n"
+                                     "Z\xC3\xBCrich\x7F,2003-01-01,0,5,1\n"
+                                     "B\xE9\0,2003-01-02,0,5,1\n",
+                                     94));
+  std::string err;
+  EXPECT_EQ(1, dir.Stats("two.csv S.WP1 S.WND", &err));
+  EXPECT_EQ(
+      "vork-stats: two.csv holds more than one station: Z\xC3\xBCrich\\x7F on line 2, "
+      "B\\xE9\\x00 on line 3; give vork-stats one station's records\n",
+      err);
+}
+
 // The day count of the second header record keeps its blank and the record
 // its 80 columns for every record length the dates allow.
 TEST(StatsOutputs, HeaderRecordHoldsAnyRecordLength) {
