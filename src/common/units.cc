@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,6 +35,7 @@ struct Unit : RecordSource {
   std::FILE* file = nullptr;
   std::string buffer;
   bool failed = false;
+  int error = 0;  // errno of the first failed write
 
   bool NextRecord(std::string_view* rec) override {
     if (next >= data.size()) return false;
@@ -100,6 +102,9 @@ std::string MessageFor(std::string_view what, int32_t unit, std::string_view nam
   throw RunError(m);
 }
 
+// The system's reason for the last failed call, for the message's detail.
+std::string Reason(int error) { return error != 0 ? std::strerror(error) : ""; }
+
 [[noreturn, gnu::noinline, gnu::cold]] void NotConnected(int32_t unit, bool input) {
   throw RunError(std::string(input ? "read on a unit not open for input" : "write on a unit not open for output") +
                  ", unit " + std::to_string(unit));
@@ -121,7 +126,11 @@ bool Drain(Unit& u) {
     u.buffer.clear();
     return !u.failed;
   }
-  if (std::fwrite(u.buffer.data(), 1, u.buffer.size(), u.file) != u.buffer.size()) u.failed = true;
+  errno = 0;
+  if (std::fwrite(u.buffer.data(), 1, u.buffer.size(), u.file) != u.buffer.size()) {
+    u.failed = true;
+    u.error = errno;
+  }
   u.buffer.clear();
   return !u.failed;
 }
@@ -136,6 +145,7 @@ void Disconnect(int32_t unit, Unit& u) {
   u.file = nullptr;
   u.buffer.clear();
   u.failed = false;
+  u.error = 0;
   ConnectConsole(unit, u);
 }
 
@@ -151,17 +161,22 @@ void OpenInput(int32_t unit, std::string_view name) {
   if (path.find('\0') != std::string::npos) Fail("file not found", unit, name);
   // Open read-only: a missing file must not be created. Without O_NONBLOCK
   // a named pipe that nobody writes would block the open for ever.
+  // A missing file needs no reason beyond the message itself; any other
+  // failure (no permission, a directory) says which it was.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Fail("file not found", unit, name);
+  if (fd < 0) Fail("file not found", unit, name, errno == ENOENT ? "" : Reason(errno));
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
-    close(fd);
-    Fail("file not found", unit, name);
+  int error = 0;
+  if (fstat(fd, &st) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
   }
-  std::FILE* f = fdopen(fd, "rb");
+  std::FILE* f = error != 0 ? nullptr : fdopen(fd, "rb");
   if (!f) {
+    if (error == 0) error = errno;
     close(fd);
-    Fail("file not found", unit, name);
+    Fail("file not found", unit, name, Reason(error));
   }
   std::string data;
   if (S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<size_t>(st.st_size) <= kMaxInputSize) {
@@ -169,12 +184,14 @@ void OpenInput(int32_t unit, std::string_view name) {
   }
   char chunk[1 << 16];
   size_t n;
+  errno = 0;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && data.size() <= kMaxInputSize) {
     data.append(chunk, n);
   }
-  bool bad = std::ferror(f) != 0;
+  const bool bad = std::ferror(f) != 0;
+  error = errno;
   std::fclose(f);
-  if (bad) Fail("file not found", unit, name);
+  if (bad) Fail("file not found", unit, name, Reason(error));
   if (data.size() > kMaxInputSize) Fail("input file too large", unit, name);
   // Editors that save UTF-8 may start the file with a byte-order mark; it
   // would shift the first record's columns.
@@ -194,14 +211,19 @@ void OpenOutput(int32_t unit, std::string_view name) {
   // O_NONBLOCK: a named pipe without a reader fails the open instead of
   // blocking it for ever; writes block as usual.
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  int error = fd < 0 ? errno : 0;
   if (fd >= 0 && fcntl(fd, F_SETFL, 0) != 0) {
+    error = errno;
     close(fd);
     fd = -1;
   }
   std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (!f) {
-    if (fd >= 0) close(fd);
-    Fail("open failure", unit, name);
+    if (fd >= 0) {
+      error = errno;
+      close(fd);
+    }
+    Fail("open failure", unit, name, Reason(error));
   }
   // The unit keeps its own buffer: each drain goes to the file as one
   // write, not through the stream's small buffer.
@@ -233,10 +255,15 @@ void CloseUnit(int32_t unit) {
     return;
   }
   bool ok = Drain(u);
-  if (std::fclose(u.file) != 0) ok = false;
+  int error = u.error;
+  errno = 0;
+  if (std::fclose(u.file) != 0) {
+    if (ok) error = errno;
+    ok = false;
+  }
   std::string name = u.name;
   Disconnect(unit, u);
-  if (!ok) Fail("write error", unit, name);
+  if (!ok) Fail("write error", unit, name, Reason(error));
 }
 
 void CloseAllUnits() {
@@ -286,15 +313,18 @@ void WriteStatement(int32_t unit, WriteTo write_to) {
       if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
       line[j++] = line[i];
     }
+    errno = 0;
     bool written = std::fwrite(line.data(), 1, j, stdout) == j;
-    if (std::fflush(stdout) != 0) written = false;
+    if (written && std::fflush(stdout) != 0) written = false;
+    const int error = errno;
     if (!ok) Fail("output conversion error", unit, u.name);
-    if (!written) Fail("write error", unit, u.name);
+    if (!written) Fail("write error", unit, u.name, Reason(error));
     return;
   }
   bool ok = write_to(&u.buffer);
   if (!ok) Fail("output conversion error", unit, u.name);
-  if (u.buffer.size() >= kFlushSize && !Drain(u)) Fail("write error", unit, u.name);
+  if (u.buffer.size() >= kFlushSize && !Drain(u))
+    Fail("write error", unit, u.name, Reason(u.error));
 }
 
 }  // namespace

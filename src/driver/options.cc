@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "common/errors.h"
 
 #ifndef VORK_VERSION
 #define VORK_VERSION "unknown"
@@ -61,11 +64,8 @@ int HandleOptions(int argc, const char* const* argv) {
   }
   // Whatever was meant, a run would overwrite the outputs: refuse it.
   if (help || version) arg = argv[2];
-  std::string shown;
-  for (const char* p = arg; *p != '\0' && shown.size() < 40; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    shown += c < 0x20 || c == 0x7F ? '?' : *p;
-  }
+  // The first 40 bytes, shown as every message shows bytes it cannot print.
+  const std::string shown = PrintableLine(std::string_view(arg).substr(0, 40));
   std::fprintf(stderr,
                "%.*s (vork runs on the files of the current directory and takes no other "
                "argument: \"%s\")\n",

@@ -14,6 +14,7 @@
 #include "driver/lists.h"
 #include "driver/plausibility.h"
 #include "driver/run_lock.h"
+#include "driver/run_outputs.h"
 #include "driver/site.h"
 #include "driver/station_files.h"
 #include "driver/station_name.h"
@@ -74,6 +75,7 @@ void Run() {
   OpenInput(KR(3), "VORKRUN.DAT");
   OpenInput(KR(5), "VORKFILE.DAT");
   OpenListFiles();
+  CheckRunOutputs();
   // Kept across lines: an empty free-form value leaves the previous one.
   int32_t ISIT = 0;
   int32_t IWP1 = 0;

@@ -60,6 +60,13 @@ void ReadSiteTitles() {
   static const Layout kTitles(kSiteTitleLayout);
   OpenInput(KR(1), SITE_FILE_NAME.view());
   Read(KR(1), kTitles, {TITLE(1), TITLE(2), TITLE(3)});
+  // The titles are copied into the report: a NUL there would end the line
+  // early for every reader in C.
+  for (int32_t k = 1; k <= 3; ++k) {
+    for (char& c : TITLE(k).c) {
+      if (c == '\0') c = ' ';
+    }
+  }
 }
 
 void ReadSiteControl() {

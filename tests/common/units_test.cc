@@ -42,7 +42,8 @@ TEST_F(UnitsTest, MissingInputIsNotCreated) {
   EXPECT_EQ("file not found, unit 11, file SITE1.DAT", Message([] { OpenInput(11, "  SITE1.DAT   "); }));
   EXPECT_FALSE(Exists("SITE1.DAT"));
   ASSERT_EQ(0, mkdir("ADIR", 0755));
-  EXPECT_EQ("file not found, unit 12, file ADIR", Message([] { OpenInput(12, "ADIR"); }));
+  EXPECT_EQ("file not found, unit 12, file ADIR (Is a directory)",
+            Message([] { OpenInput(12, "ADIR"); }));
   EXPECT_EQ("", UnitFileName(11));
 }
 
@@ -123,7 +124,8 @@ TEST_F(UnitsTest, OutputIsWrittenWhenClosed) {
 }
 
 TEST_F(UnitsTest, OutputErrors) {
-  EXPECT_EQ("open failure, unit 31, file NODIR/STN.OUT", Message([] { OpenOutput(31, "NODIR/STN.OUT"); }));
+  EXPECT_EQ("open failure, unit 31, file NODIR/STN.OUT (No such file or directory)",
+            Message([] { OpenOutput(31, "NODIR/STN.OUT"); }));
   OpenOutput(32, "STN.DLY");
   EXPECT_EQ("output conversion error, unit 32, file STN.DLY",
             Message([] { Write(32, Layout("(I4)"), {1.5f}); }));
@@ -150,13 +152,15 @@ TEST_F(UnitsTest, FailedWriteIsReportedAtClose) {
   Write(33, Layout("(A)"), {"lost"});
   Write(31, Layout("(A)"), {"kept"});
   // Every unit is closed before the first error is thrown.
-  EXPECT_EQ("write error, unit 33, file /dev/full", Message([] { CloseAllUnits(); }));
+  EXPECT_EQ("write error, unit 33, file /dev/full (No space left on device)",
+            Message([] { CloseAllUnits(); }));
   EXPECT_EQ("", UnitFileName(31));
   EXPECT_EQ("kept\r\n", dir_.Text("STN.OUT"));
 
   OpenOutput(33, "/dev/full");
   Write(33, Layout("(A)"), {"lost"});
-  EXPECT_EQ("write error, unit 33, file /dev/full", Message([] { CloseUnit(33); }));
+  EXPECT_EQ("write error, unit 33, file /dev/full (No space left on device)",
+            Message([] { CloseUnit(33); }));
 }
 
 TEST_F(UnitsTest, ConsoleLinesEndInLineFeed) {

@@ -184,7 +184,7 @@ class Malformed : public ::testing::Test {
       EXPECT_NE(std::string::npos, r.err.find("file ")) << r.err;
       for (size_t i = 0; i + 1 < r.err.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(r.err[i]);
-        EXPECT_TRUE(c >= 0x20 && c != 0x7F) << "byte " << i << " of " << r.err;
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << i << " of " << r.err;
       }
     }
     auto got = Outputs(fx);

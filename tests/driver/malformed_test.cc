@@ -127,6 +127,13 @@ const Row kFileRows[] = {
      .mutate = [](Files& f) { SetLine(f, "VORKRUN.DAT", 2, std::string("ST\0N2 2 2 2", 11)); },
      .message = "station name \"ST\\x00N2\" holds a control character: output files must lie in "
                 "the working directory, unit 13, file VORKRUN.DAT"},
+    {.name = "station name with a DEL byte",
+     .mutate = [](Files& f) { SetLine(f, "VORKRUN.DAT", 2, "ST\x7FN2 2 2 2"); },
+     .message = "station name \"ST\\x7FN2\" holds a control character"},
+    {.name = "Latin-1 byte in a statistics field",
+     .mutate = [](Files& f) { Overwrite(f, "STN2.WP1", 9, 13, "  1\xE9" "55"); },
+     .message =
+         "input conversion error, unit 18, file STN2.WP1 (line 9, columns 13-18: \"  1\\xE955\")"},
 
     // Very long lines.
     {.name = "100 kB site title",
@@ -194,7 +201,7 @@ const Row kFileRows[] = {
     {.name = "CR line ends",
      .mutate = [](Files& f) { f["VORKRUN.DAT"] = "STN1 1 1 1\rSTN2 2 2 2\rEND 0 0 0\r"; },
      .message = "input conversion error, unit 13, file VORKRUN.DAT (line 1, columns 10-15: "
-                "\"1\\x0dSTN2\")",
+                "\"1\\x0DSTN2\")",
      .complete = 0},
     {.name = "blank lines after the last record",
      .mutate =
@@ -255,20 +262,23 @@ TEST_F(Malformed, OutputThatCannotBeWritten) {
     const char* file;
     bool directory;  // else a link to /dev/full
   } cases[] = {
-      {{.name = "directory for a report", .message = "open failure, unit 31, file STN2.OUT"},
+      {{.name = "directory for a report",
+        .message = "open failure, unit 31, file STN2.OUT (Is a directory)"},
        "STN2.OUT",
        true},
-      {{.name = "full disk under a daily file", .message = "write error, unit 32, file STN2.DLY"},
+      {{.name = "full disk under a daily file",
+        .message = "write error, unit 32, file STN2.DLY (No space left on device)"},
        "STN2.DLY",
        false},
       // Found when the next station's open closes it.
       {{.name = "full disk under the first .ERR",
-        .message = "write error, unit 33, file STN1.ERR",
+        .message = "write error, unit 33, file STN1.ERR (No space left on device)",
         .complete = 0},
        "STN1.ERR",
        false},
       // Found when the run closes its files.
-      {{.name = "full disk under the last .ERR", .message = "write error, unit 33, file STN2.ERR"},
+      {{.name = "full disk under the last .ERR",
+        .message = "write error, unit 33, file STN2.ERR (No space left on device)"},
        "STN2.ERR",
        false},
   };
@@ -286,8 +296,10 @@ TEST_F(Malformed, OutputThatCannotBeWritten) {
   // The console lines are output too; the rest of the fixture's command
   // line becomes a comment.
   std::string full = "</dev/null >/dev/full 2>'" + fx.scratch().path() + "/stderr.txt' #";
-  Check({.name = "full console", .message = "write error, unit 6, file stdout", .complete = 0}, fx,
-        GoodFiles(), full.c_str());
+  Check({.name = "full console",
+         .message = "write error, unit 6, file stdout (No space left on device)",
+         .complete = 0},
+        fx, GoodFiles(), full.c_str());
 }
 
 // Named pipes and devices where files belong: no open blocks, no read runs
@@ -305,7 +317,8 @@ TEST_F(Malformed, PipesAndDevices) {
        "VORKRUN.DAT",
        nullptr},
       // Nobody reads it: the open fails.
-      {{.name = "pipe for a report", .message = "open failure, unit 31, file STN2.OUT"},
+      {{.name = "pipe for a report",
+        .message = "open failure, unit 31, file STN2.OUT (No such device or address)"},
        "STN2.OUT",
        nullptr},
       {{.name = "endless device for an observed file",

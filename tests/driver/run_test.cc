@@ -4,9 +4,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -338,6 +343,201 @@ TEST(Run, SecondRunInTheDirectoryIsRefused) {
   EXPECT_EQ(0, f.Run().status);
 }
 
+// Every entry of the working directory: a file's bytes, a link's target.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    files[name] = e.is_symlink() ? "-> " + std::filesystem::read_symlink(e.path()).string()
+                                 : testing_support::ReadFile(e.path().string());
+  }
+  return files;
+}
+
+// An output that is one of the run's inputs, by any name, or two outputs
+// that are one file: the run is refused before any file is written.
+TEST(Run, OutputThatIsAnInputIsRefused) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    void (*set_up)(RunFixture&);
+    const char* message;  // "" when the run works
+  } cases[] = {
+      {"statistics file named as the station's diagnostics",
+       [](RunFixture& f) {
+         fs::rename(f.work() + "/STN2.WP1", f.work() + "/STN2.ERR");
+         f.Put("WPM1.LST", {testing_support::ListEntry(1, "STN1.WP1", "", ""),
+                            testing_support::ListEntry(2, "STN2.ERR", "", "")});
+       },
+       "output file STN2.ERR of station STN2 is the input file STN2.ERR (named in line 2 of "
+       "WPM1.LST)"},
+      {"./ spelling",
+       [](RunFixture& f) {
+         fs::rename(f.work() + "/STN1.WP1", f.work() + "/STN1.OUT");
+         f.Put("WPM1.LST", {testing_support::ListEntry(1, "./STN1.OUT", "", ""),
+                            testing_support::ListEntry(2, "STN2.WP1", "", "")});
+       },
+       "output file STN1.OUT of station STN1 is the input file ./STN1.OUT (named in line 1 of "
+       "WPM1.LST)"},
+      {"hard link to a wind file",
+       [](RunFixture& f) { fs::create_hard_link(f.work() + "/STN1.WND", f.work() + "/STN1.DLY"); },
+       "output file STN1.DLY of station STN1 is the input file STN1.WND (named in line 1 of "
+       "WIND.LST)"},
+      {"symbolic link to a site file",
+       [](RunFixture& f) { fs::create_symlink("SITE1.DAT", f.work() + "/STN2.OUT"); },
+       "output file STN2.OUT of station STN2 is the input file SITE1.DAT (named in line 1 of "
+       "SITES.LST)"},
+      {"a list named as an output",
+       [](RunFixture& f) {
+         fs::rename(f.work() + "/SITES.LST", f.work() + "/STN1.ERR");
+         f.Put("VORKFILE.DAT", {"SITE LIST STN1.ERR", "WPM1 LIST WPM1.LST", "WIND LIST WIND.LST"});
+       },
+       "output file STN1.ERR of station STN1 is the input file STN1.ERR (named in line 1 of "
+       "VORKFILE.DAT)"},
+      // Not there yet: the first station would make it, the second read it.
+      {"observed file that an earlier station writes",
+       [](RunFixture& f) {
+         auto site =
+             testing_support::SiteFile("STATION TWO", 2, 1988, 3, 15, 1, 3, 0, "38.50", "-97.00");
+         site.push_back("STN1.DLY");
+         f.Put("SITE2.DAT", site);
+       },
+       "output file STN1.DLY of station STN1 is the input file STN1.DLY (named in SITE2.DAT)"},
+      {"two stations' outputs one file",
+       [](RunFixture& f) {
+         f.Put("STN1.OUT", {"an earlier report"});
+         fs::create_symlink("STN1.OUT", f.work() + "/STN2.OUT");
+       },
+       "output files STN1.OUT of station STN1 and STN2.OUT of station STN2 are one file"},
+      // Devices are no files of the run's: both daily files may go there.
+      {"two daily files to /dev/null",
+       [](RunFixture& f) {
+         fs::create_symlink("/dev/null", f.work() + "/STN1.DLY");
+         fs::create_symlink("/dev/null", f.work() + "/STN2.DLY");
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunFixture f;
+    f.Put("VORKRUN.DAT", {"STN1 1 1 1", "STN2 2 2 2", "END 0 0 0"});
+    c.set_up(f);
+    const auto before = Snapshot(f.work());
+    RunResult r = f.Run();
+    if (*c.message == '\0') {
+      EXPECT_EQ(0, r.status) << r.err;
+      continue;
+    }
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string(c.message) + ": give one of them another name; no file was written\n",
+              r.err);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(before, Snapshot(f.work()));
+  }
+}
+
+// A disk that fills in the middle of a station (a file size limit): the run
+// says why in one line, and the station's earlier files and the inputs stay
+// as they were.
+TEST(Run, FullDiskKeepsEarlierFilesAndInputs) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "END 0 0 0"});
+  ASSERT_EQ(0, f.Run().status);
+  const auto before = Snapshot(f.work());
+  // 20 blocks of 512 bytes: less than the station's daily file; the signal the
+  // limit raises is ignored, so the write fails instead.
+  const std::string err = f.scratch().path() + "/stderr.txt";
+  const int status = testing_support::RunShell("cd '" + f.work() +
+                                               "' && trap '' XFSZ && ulimit -f 20 && '" VORK_BINARY
+                                               "' </dev/null >/dev/null 2>'" +
+                                               err + "'");
+  EXPECT_EQ(1, status);
+  EXPECT_EQ("write error, unit 32, file STN1.DLY.partial (File too large)\n",
+            f.scratch().Text("stderr.txt"));
+  auto after = Snapshot(f.work());
+  for (const char* partial : {"STN1.OUT.partial", "STN1.DLY.partial", "STN1.ERR.partial"}) {
+    after.erase(partial);
+  }
+  EXPECT_EQ(before, after);
+}
+
+// Two runs started together in one directory: the lock is exclusive, so
+// exactly one runs and the other is refused. The first holds the lock while
+// it waits on its observed file, a named pipe the test fills afterwards.
+TEST(Run, TwoRunsStartedTogetherOnlyOneRuns) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN2 2 2 2", "END 0 0 0"});
+  auto site = testing_support::SiteFile("STATION TWO", 1, 1988, 1, 1, 1, 3, 0, "38.50", "-97.00");
+  site.push_back("OBS.DAT");
+  f.Put("SITE2.DAT", site);
+  const std::string pipe = f.work() + "/OBS.DAT";
+  ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+  // A writer that stays: the reader's open goes through and its read waits.
+  const int writer = open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  pid_t pids[2];
+  for (int k = 0; k < 2; ++k) {
+    pids[k] = fork();
+    ASSERT_GE(pids[k], 0);
+    if (pids[k] == 0) {
+      const std::string err = f.scratch().path() + "/err" + std::to_string(k) + ".txt";
+      const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int null = open("/dev/null", O_RDWR);
+      if (fd < 0 || null < 0 || chdir(f.work().c_str()) != 0) _exit(126);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(fd, 2);
+      close(writer);
+      execl(VORK_BINARY, VORK_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  // The refused run ends on its own; the other waits for its input.
+  int status[2] = {-1, -1};
+  int ended = -1;
+  for (int tries = 0; tries < 2000 && ended < 0; ++tries) {
+    for (int k = 0; k < 2 && ended < 0; ++k) {
+      if (waitpid(pids[k], &status[k], WNOHANG) == pids[k]) ended = k;
+    }
+    if (ended < 0) usleep(10000);
+  }
+  std::string days;
+  for (int d = 1; d <= 366; ++d) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  1988%4d%4d  20.0  25.0  10.0   0.0  0.70   3.0   0.0\r\n",
+                  d <= 31 ? 1 : 2, d <= 31 ? d : d - 31);
+    if (d <= 60) days += line;
+  }
+  ASSERT_EQ(static_cast<ssize_t>(days.size()), write(writer, days.data(), days.size()));
+  close(writer);
+  for (int k = 0; k < 2; ++k) {
+    if (k != ended) waitpid(pids[k], &status[k], 0);
+  }
+  ASSERT_GE(ended, 0) << "neither run ended while the other held the lock";
+  const int runner = 1 - ended;
+  ASSERT_TRUE(WIFEXITED(status[ended]) && WIFEXITED(status[runner]));
+  EXPECT_EQ(1, WEXITSTATUS(status[ended]));
+  EXPECT_EQ(
+      "another vork is running in this directory (it holds the lock on VORKRUN.DAT): only one "
+      "vork may run in a directory at a time\n",
+      f.scratch().Text("err" + std::to_string(ended) + ".txt"));
+  EXPECT_EQ(0, WEXITSTATUS(status[runner]))
+      << f.scratch().Text("err" + std::to_string(runner) + ".txt");
+  EXPECT_TRUE(f.Exists("STN2.DLY"));
+}
+
+// A NUL in a title would end the report's line early for most readers.
+TEST(Run, TitleNulIsWrittenAsABlank) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "END 0 0 0"});
+  f.Put("SITE1.DAT", testing_support::SiteFile(std::string("STATION\0ONE", 11), 2, 1987, 1, 1, 0, 0,
+                                               1, "4520", "-93.50"));
+  ASSERT_EQ(0, f.Run().status);
+  const std::string report = f.scratch().Text("work/STN1.OUT");
+  EXPECT_EQ(std::string::npos, report.find('\0'));
+  EXPECT_NE(std::string::npos, report.find("STATION ONE"));
+}
+
 // Any argument but the options is refused before a file is touched.
 TEST(Run, CommandLine) {
   RunFixture f;
@@ -352,11 +552,15 @@ TEST(Run, CommandLine) {
       {"--help", 0, "usage: vork [--help | --version]\nSimulates daily weather", ""},
       {"-h", 0, "usage: vork [--help | --version]\nSimulates daily weather", ""},
       {"--version", 0, "vork ", ""},
-      {"--hlep", 2, "", "usage: vork [--help | --version] (vork runs on the files of the current "
-                        "directory and takes no other argument: \"--hlep\")\n"},
+      {"--hlep", 2, "",
+       "usage: vork [--help | --version] (vork runs on the files of the current "
+       "directory and takes no other argument: \"--hlep\")\n"},
       {"run", 2, "", "usage: vork [--help | --version] ("},
       {"--help x", 2, "", "usage: vork [--help | --version] ("},
       {"''", 2, "", "usage: vork [--help | --version] ("},
+      {"\"$(printf 'a\\177\\351')\"", 2, "",
+       "usage: vork [--help | --version] (vork runs on the files of the "
+       "current directory and takes no other argument: \"a\\x7F\\xE9\")\n"},
   };
   for (const auto& c : cases) {
     RunResult r = f.Run((std::string(c.args) + " </dev/null").c_str());

@@ -85,8 +85,10 @@ std::vector<std::string> NationalService(const std::vector<Day>& days) {
   return lines;
 }
 
-std::string Statistics(const TempDir& dir, const std::string& input, std::string* err) {
-  if (dir.Stats("--raw " + input + " S.WP1 S.WND", err) != 0) return "failed: " + *err;
+// The export in metric units, as the national service's fixtures are.
+std::string Statistics(const TempDir& dir, const std::string& input, std::string* err,
+                       const std::string& options = "") {
+  if (dir.Stats("--raw " + options + input + " S.WP1 S.WND", err) != 0) return "failed: " + *err;
   std::vector<std::string> wp1 = dir.Lines("S.WP1"), wnd = dir.Lines("S.WND");
   std::string rows;  // all but the header records, which name the input
   for (size_t i = 2; i < wp1.size(); ++i) rows += wp1[i] + "\n";
@@ -114,7 +116,7 @@ TEST(ExportedRecords, ValuesThatFailedTheSourcesQualityCheckAreMissing) {
   std::string err;
   const std::string expected = Statistics(dir, "without.csv", &err);
   ASSERT_NE(std::string::npos, expected.find("PRCP")) << expected;
-  EXPECT_EQ(expected, Statistics(dir, "flagged.csv", &err));
+  EXPECT_EQ(expected, Statistics(dir, "flagged.csv", &err, "--units metric "));
   for (const char* said : {"line 42: PRCP 500.0 failed the source's quality check (flag X in "
                            "PRCP_ATTRIBUTES); taken as missing",
                            "line 103: TMAX 59.0 failed the source's quality check (flag I in "
@@ -161,6 +163,7 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
   const struct {
     const char* name;
     std::string text;
+    const char* options = "";
   } cases[] = {
       {"utf8-mark-crlf.csv", "\xEF\xBB\xBF" + Join(plain, "\r\n")},
       {"lone-cr.csv", Join(plain, "\r")},
@@ -176,7 +179,7 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
       {"newest-first.csv", Join(reversed, "\n")},
       {"month-twice.csv", Join(repeated, "\n")},
       {"extra-columns.csv", Join(extra, "\n")},
-      {"national.csv", Join(NationalService(days), "\r\n")},
+      {"national.csv", Join(NationalService(days), "\r\n"), "--units metric "},
   };
   TempDir dir;
   dir.PutText("plain.csv", Join(plain, "\n"));
@@ -185,7 +188,7 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
   ASSERT_NE(std::string::npos, expected.find("WSPD")) << expected;
   for (const auto& c : cases) {
     dir.PutText(c.name, c.text);
-    EXPECT_EQ(expected, Statistics(dir, c.name, &err)) << c.name;
+    EXPECT_EQ(expected, Statistics(dir, c.name, &err, c.options)) << c.name;
   }
   // Only what the form itself explains is said.
   const struct {
@@ -201,7 +204,7 @@ TEST(ExportedRecords, EveryFormOfTheSameDaysGivesTheSameStatistics) {
     Statistics(dir, n.name, &err);
     EXPECT_NE(std::string::npos, err.find(n.said)) << n.name << "\n" << err;
   }
-  Statistics(dir, "national.csv", &err);
+  Statistics(dir, "national.csv", &err, "--units metric ");
   EXPECT_EQ(std::string::npos, err.find("no wind speed")) << "AWND is the wind\n" << err;
 }
 
@@ -284,10 +287,12 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
     std::string text;
     int status;
     const char* said;  // the last line, or a note when the files are written
+    const char* options = "";
   } cases[] = {
       {"two.csv", Join(two_stations, "\n"), 1,
        "two.csv holds more than one station: XX000123 on line 2, XX000999 on line 401; give "
-       "vork-stats one station's records"},
+       "vork-stats one station's records",
+       "--units metric "},
       {"conflict.csv", Join(conflict, "\n"), 1,
        "conflict.csv: line 733 gives 2003-04-10 other values than line 101: which one holds "
        "cannot be told; keep one"},
@@ -320,7 +325,8 @@ TEST(ExportedRecords, InputsThatCannotBeReadStopWithOneLine) {
   for (const auto& c : cases) {
     dir.PutText(c.name, c.text);
     std::string err;
-    EXPECT_EQ(c.status, dir.Stats(std::string(c.name) + " S.WP1 S.WND", &err)) << c.name;
+    EXPECT_EQ(c.status, dir.Stats(c.options + std::string(c.name) + " S.WP1 S.WND", &err))
+        << c.name;
     EXPECT_NE(std::string::npos, err.find(c.said)) << c.name << "\n" << err;
     EXPECT_EQ(c.status == 0, dir.Exists("S.WP1") && dir.Exists("S.WND")) << c.name;
     if (c.status != 0) {
@@ -675,6 +681,107 @@ TEST(ExportedRecords, HeaderUnderTitleOrCommentLines) {
   dir.PutText("titled.txt", "Observed daily weather of Harbour Point\n" + fixed);
   EXPECT_EQ(observed, Statistics(dir, "titled.txt", &err));
   EXPECT_NE(std::string::npos, err.find("line 1: cannot read the record")) << err;
+}
+
+// An integer of hundredths, thousandths, ... as a decimal text.
+std::string Decimal(long scaled, int decimals) {
+  const long unit = decimals == 2 ? 100 : decimals == 3 ? 1000 : 1000000;
+  const long whole = std::labs(scaled) / unit, part = std::labs(scaled) % unit;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%ld.%0*ld", scaled < 0 ? "-" : "", whole, decimals, part);
+  return buf;
+}
+
+// The two years in both unit systems of the national service's export,
+// each value of one an exact decimal of the other: temperatures of one
+// decimal in deg C (two in deg F), rain in hundredths of an inch (thousandths
+// of mm), wind in tenths of mph (millionths of m/s).
+void BothUnitSystems(std::vector<Day>* metric, std::vector<Day>* standard) {
+  for (const Day& x : TwoYears()) {
+    const long rain = std::lround(std::stod(x.rain) / 0.254);  // hundredths of an inch
+    const long tmax = std::lround(std::stod(x.tmax) * 10),
+               tmin = std::lround(std::stod(x.tmin) * 10);
+    const long wind = std::lround(std::stod(x.wind) / 0.44704 * 10);  // tenths of mph
+    metric->push_back({x.year, x.month, x.day, Decimal(rain * 254, 3), Decimal(tmax * 10, 2),
+                       Decimal(tmin * 10, 2), Decimal(wind * 44704, 6)});
+    standard->push_back({x.year, x.month, x.day, Decimal(rain, 2), Decimal(3200 + 18 * tmax, 2),
+                         Decimal(3200 + 18 * tmin, 2), Decimal(wind * 10, 2)});
+  }
+}
+
+// Nothing in a national service's export says its units: without --units it
+// is refused, whichever they are (its standard temperatures of a cool
+// station pass every range check as deg C); with it, both give the
+// statistics of the same days in the units read.
+TEST(ExportedRecords, NationalExportNeedsItsUnitSystem) {
+  std::vector<Day> metric, standard;
+  BothUnitSystems(&metric, &standard);
+  TempDir dir;
+  dir.PutText("plain.csv", Join(Plain(metric), "\n"));
+  dir.PutText("metric.csv", Join(NationalService(metric), "\n"));
+  dir.PutText("standard.csv", Join(NationalService(standard), "\n"));
+  dir.PutText("fixed.txt", "  2003   1   1  10.0   5.0   1.0   0.0  0.70   3.0   0.0\n");
+  std::string err;
+  const std::string expected = Statistics(dir, "plain.csv", &err);
+  ASSERT_NE(std::string::npos, expected.find("WSPD")) << expected;
+  EXPECT_EQ(expected, Statistics(dir, "metric.csv", &err, "--units metric "));
+  EXPECT_EQ(expected, Statistics(dir, "standard.csv", &err, "--units standard "));
+  for (const char* note : {"AWND: converted from mph to m/s (--units standard)",
+                           "PRCP: converted from inches to mm (--units standard)",
+                           "TMIN: converted from deg F to deg C (--units standard)",
+                           "TMAX: converted from deg F to deg C (--units standard)"}) {
+    const size_t at = err.find(note);
+    EXPECT_NE(std::string::npos, at) << note << "\n" << err;
+    EXPECT_EQ(std::string::npos, err.find(note, at + 1)) << "once: " << note;
+  }
+  const struct {
+    const char* args;
+    const char* said;  // the one line
+  } refused[] = {
+      {"metric.csv",
+       "metric.csv: a NOAA Climate Data Online export does not say its units, and "
+       "its columns AWND, PRCP, TMIN, TMAX are mm, deg C and m/s in its metric form "
+       "but inches, deg F and mph in its standard form; give --units metric or "
+       "--units standard as chosen when the data were ordered (the order's units "
+       "setting, Metric or Standard), or name the units in the header (\"TMAX "
+       "(degF)\")"},
+      {"standard.csv", "standard.csv: a NOAA Climate Data Online export does not say its units"},
+      {"--units imperial standard.csv", "--units needs metric or standard, not imperial"},
+      {"--units standard fixed.txt",
+       "fixed.txt is in the observed daily layout, whose units "
+       "are fixed (mm, deg C, m/s): --units standard is for CSV "
+       "exports"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(1, dir.Stats(std::string(r.args) + " R.WP1 R.WND", &err)) << r.args;
+    EXPECT_EQ(0u, err.find("vork-stats: " + std::string(r.said))) << err;
+    EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+    EXPECT_FALSE(dir.Exists("R.WP1") || dir.Exists("R.WND")) << r.args;
+  }
+}
+
+// A cool station's deg F stay under 60 but in its summer: a tenth of the
+// days of one month above any deg C is enough to say so, however few they
+// are in the whole record.
+TEST(ExportedRecords, FahrenheitOfACoolStationIsNamed) {
+  std::vector<Day> days = TwoYears();
+  int n = 0;
+  for (Day& x : days) {
+    const double c = std::stod(x.tmax);
+    char f[16];
+    std::snprintf(f, sizeof f, "%.1f",
+                  x.month != 7   ? 35.0 + c
+                  : n++ % 3 != 0 ? 62.0 + n % 3
+                                 : 45.0);
+    x.tmax = f;
+    std::snprintf(f, sizeof f, "%.1f", 30.0 + std::stod(x.tmin));
+    x.tmin = f;
+  }
+  TempDir dir;
+  dir.PutText("cool.csv", Join(Plain(days), "\n"));
+  std::string err;
+  EXPECT_EQ(0, dir.Stats("--raw cool.csv S.WP1 S.WND", &err));
+  EXPECT_NE(std::string::npos, err.find("temperatures look like degrees Fahrenheit")) << err;
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(ScenarioFiles, BadScenarioWritesNothing) {
   std::filesystem::create_directory(dir.File("sub"));
   EXPECT_EQ(1, dir.Stats("--change sub '" + kSeattle + "' S.WP1 S.WND", &err));
   EXPECT_NE(std::string::npos, err.find("the change factors sub is a directory")) << err;
-  EXPECT_EQ(2, dir.Stats("--change S.WP1 '" + kSeattle + "' S.WP1 S.WND", &err));
+  EXPECT_EQ(1, dir.Stats("--change S.WP1 '" + kSeattle + "' S.WP1 S.WND", &err));
 }
 
 // Nights warmed until the diurnal range is under 2 deg C: the program puts

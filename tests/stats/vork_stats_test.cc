@@ -356,7 +356,7 @@ TEST(VorkStats, RefusesInputItCannotUse) {
   dir.Put("no_header.csv", {"date,prcp,tmax,tmin"}, "\n");
   std::filesystem::create_directory(std::filesystem::path(dir.path()) / "records");
   struct { const char* input; const char* said; } cases[] = {
-      {"missing.csv", "cannot open input file missing.csv"},
+      {"missing.csv", "cannot read input file missing.csv (No such file or directory)"},
       {"records", "input file records is a directory"},
       {"empty.dat", "input file empty.dat is empty"},
       {"blank.csv", "input file blank.csv is empty"},
@@ -465,10 +465,10 @@ TEST(VorkStats, OutputNamesAreChecked) {
     int status;
     const char* said;
   } cases[] = {
-      {"in.csv in.csv S.WND", 2,
+      {"in.csv in.csv S.WND", 1,
        "vork-stats: in.csv is the input file: the output needs another name\n"},
-      {"in.csv S.WP1 ./in.csv", 2, "vork-stats: ./in.csv is the input file"},
-      {"in.csv S.WP1 S.WP1", 2, "STATS_FILE and WIND_FILE are both S.WP1"},
+      {"in.csv S.WP1 ./in.csv", 1, "vork-stats: ./in.csv is the input file"},
+      {"in.csv S.WP1 S.WP1", 1, "STATS_FILE and WIND_FILE are both S.WP1"},
       {"in.csv STATION-2001.WP1 S.WND", 0,
        "vork-stats: warning: STATION-2001.WP1 has 16 characters: a list entry holds 12 (columns "
        "7-18)\n"},

@@ -1,6 +1,7 @@
 #include "check_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,11 +33,64 @@ const char* const kFiles[][2] = {
     {"VORKRUN.DAT", "CHECK      1  1  1\r\nEND        0  0  0\r\n"},
 };
 
+// SIGINT or SIGTERM received during a check, and the program it runs.
+volatile sig_atomic_t interrupt_signal = 0;
+volatile pid_t running_child = 0;
+
+void OnInterrupt(int signal) {
+  interrupt_signal = signal;
+  // The program stops too (an interrupt typed at the terminal reaches it
+  // anyway); the check waits for it before removing its directory.
+  if (running_child > 0) kill(running_child, SIGTERM);
+}
+
+// Catches SIGINT and SIGTERM while it lives, unless they were ignored when
+// the tool started (run in the background by a shell, under nohup).
+class InterruptCatcher {
+ public:
+  InterruptCatcher() {
+    interrupt_signal = 0;
+    struct sigaction sa = {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: the wait for the program returns
+    for (int k = 0; k < 2; ++k) {
+      struct sigaction old = {};
+      sigaction(kSignals[k], nullptr, &old);
+      caught_[k] = old.sa_handler != SIG_IGN;
+      if (caught_[k]) sigaction(kSignals[k], &sa, &old_[k]);
+    }
+  }
+  ~InterruptCatcher() {
+    for (int k = 0; k < 2; ++k) {
+      if (caught_[k]) sigaction(kSignals[k], &old_[k], nullptr);
+    }
+  }
+
+ private:
+  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+  bool caught_[2] = {};
+  struct sigaction old_[2] = {};
+};
+
+// Writes a file of the working directory; false with errno set on failure.
 bool Put(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      const int error = errno;
+      close(fd);
+      errno = error;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0;
 }
 
 std::string Slurp(const fs::path& path) {
@@ -69,11 +124,24 @@ int RunIn(const std::string& program, const fs::path& dir) {
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  running_child = pid;
+  // An interrupt that came before the program was known to the handler.
+  if (interrupt_signal != 0) kill(pid, SIGTERM);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      running_child = 0;
+      return -1;
+    }
   }
+  running_child = 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Interrupted(std::string* err) {
+  *err = std::string("--check interrupted by ") +
+         (interrupt_signal == SIGINT ? "SIGINT" : "SIGTERM");
+  return false;
 }
 
 }  // namespace
@@ -215,9 +283,12 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
   }
   std::error_code ec;
   std::string pattern = (fs::temp_directory_path(ec) / "vork-stats-check-XXXXXX").string();
+  // Declared first, so that the directory is gone before the handlers are.
+  InterruptCatcher catcher;
   TempDir dir;
   if (ec || mkdtemp(pattern.data()) == nullptr) {
-    *err = "--check: cannot make a temporary directory";
+    *err = "--check: cannot make a temporary directory " + pattern + " (" +
+           (ec ? ec.message() : std::strerror(errno)) + ")";
     return false;
   }
   dir.path = pattern;
@@ -229,11 +300,14 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
   bool ok = Put(dir.path / "CHECK.SIT", site) && Put(dir.path / "CHECK.WP1", stats_text) &&
             Put(dir.path / "CHECK.WND", wind_text) && Put(dir.path / "SITES.LST", entry);
   for (const auto& f : kFiles) ok = ok && Put(dir.path / f[0], f[1]);
+  if (interrupt_signal != 0) return Interrupted(err);
   if (!ok) {
-    *err = "--check: cannot write the working directory " + dir.path.string();
+    *err = "--check: cannot write the working directory " + dir.path.string() + " (" +
+           std::strerror(errno) + ")";
     return false;
   }
   const int status = RunIn(program, dir.path);
+  if (interrupt_signal != 0) return Interrupted(err);
   if (status != 0) {
     std::string console = Slurp(dir.path / "console.txt");
     while (!console.empty() && (console.back() == '\n' || console.back() == '\r')) {
@@ -244,7 +318,11 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
            ")" + (console.empty() ? "" : ": " + console.substr(last + 1));
     return false;
   }
-  return ReadSimulated(Slurp(dir.path / "CHECK.DLY"), sim, err, threshold);
+  const bool read = ReadSimulated(Slurp(dir.path / "CHECK.DLY"), sim, err, threshold);
+  if (interrupt_signal != 0) return Interrupted(err);
+  return read;
 }
+
+int CheckInterruptSignal() { return interrupt_signal; }
 
 }  // namespace vork::stats

@@ -24,11 +24,16 @@ std::string CheckControlRecord(int32_t years);
 // Runs `program` for `years` years on the statistics and wind file texts,
 // with the control record above, at `latitude` (its radiation depends on
 // it); fills *sim from its daily file, a day wet from `threshold` mm. The
-// directory is removed afterwards. Returns false with *err set when the run
-// fails.
+// directory is removed afterwards, also when SIGINT or SIGTERM interrupt
+// the check. Returns false with *err set when the run fails or was
+// interrupted.
 bool RunCheck(const std::string& program, const std::string& stats_text,
               const std::string& wind_text, int32_t years, Simulated* sim, std::string* err,
               float latitude = 0.0f, float threshold = 1.0f);
+
+// After RunCheck failed: the signal (SIGINT, SIGTERM) that interrupted it,
+// or 0. Its directory is removed then too, and the program it ran stopped.
+int CheckInterruptSignal();
 
 // The monthly statistics of a daily file's text (for the check and tests).
 bool ReadSimulated(const std::string& dly_text, Simulated* sim, std::string* err,

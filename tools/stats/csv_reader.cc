@@ -126,10 +126,35 @@ class KindNotes {
   std::map<std::string, int32_t> count_;
 };
 
+
+// The columns a national service's export gives in the unit system chosen
+// when the data were ordered, and what standard units make of them.
+Conversion StandardUnit(int32_t role) {
+  switch (role) {
+    case kRain: return Conversion::kInch;
+    case kTmax: case kTmin: case kDewPoint: return Conversion::kFahrenheit;
+    case kWindSpeed: return Conversion::kMilePerHour;
+    default: return Conversion::kNone;
+  }
+}
+
+// A Climate Data Online export: its STATION and DATE columns and the
+// element codes as column names.
+bool IsServiceExport(const std::vector<std::string_view>& header) {
+  bool station = false, date = false, element = false;
+  for (std::string_view field : header) {
+    const std::string l = Lower(field);
+    station = station || l == "station";
+    date = date || l == "date";
+    element = element || l == "prcp" || l == "tmax" || l == "tmin" || l == "awnd";
+  }
+  return station && date && element;
+}
+
 }  // namespace
 
 bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* result,
-                    std::string* err, char separator, size_t header_index) {
+                    std::string* err, char separator, size_t header_index, UnitSystem units) {
   const std::vector<std::string_view> lines = SplitLines(text);
   if (lines.size() <= header_index) {
     *err = "empty input file " + std::string(name);
@@ -150,9 +175,15 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
   int32_t wrong_unit[kVarCount];  // the first column of a variable in a unit not read
   std::fill(std::begin(converted), std::end(converted), -1);
   std::fill(std::begin(wrong_unit), std::end(wrong_unit), -1);
+  // Columns of a unit-dependent quantity whose header names no unit.
+  std::vector<std::string> unstated;
   for (size_t i = 0; i < header.size(); ++i) {
     long_form = long_form || Lower(header[i]) == "element";
-    const HeaderField f = ClassifyHeaderField(header[i]);
+    HeaderField f = ClassifyHeaderField(header[i]);
+    if (f.role >= 0 && f.unit.empty() && StandardUnit(f.role) != Conversion::kNone) {
+      unstated.emplace_back(header[i]);
+      if (units == UnitSystem::kStandard) f.conversion = StandardUnit(f.role);
+    }
     const int32_t at = static_cast<int32_t>(i);
     if (f.role == kDateColumn) {
       date_index = at;
@@ -174,6 +205,19 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
   }
   // A portal's "time" holds the dates; beside a "date" it is a clock time.
   if (date_index < 0) date_index = time_index;
+  // The export's two unit systems differ in every column read but the
+  // directions, and nothing in the file tells them apart.
+  if (units == UnitSystem::kUnstated && !unstated.empty() && IsServiceExport(header)) {
+    std::string columns;
+    for (const std::string& c : unstated) columns += (columns.empty() ? "" : ", ") + c;
+    *err = std::string(name) +
+           ": a NOAA Climate Data Online export does not say its units, and its columns " +
+           columns + " are mm, deg C and m/s in its metric form but inches, deg F and mph in "
+           "its standard form; give --units metric or --units standard as chosen when the "
+           "data were ordered (the order's units setting, Metric or Standard), or name the "
+           "units in the header (\"TMAX (degF)\")";
+    return false;
+  }
   // A column in the unit read goes before one that needs converting.
   std::vector<std::string> conversion_notes;  // given once the header is known to be read
   for (int32_t v = 0; v < kVarCount; ++v) {
@@ -181,8 +225,10 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
     role[converted[v]] = v;
     result->column[v] = true;
     result->converted[v] = true;
+    const bool by_option = ClassifyHeaderField(header[converted[v]]).unit.empty();
     conversion_notes.push_back(std::string(header[converted[v]]) + ": converted from " +
-                               ConversionText(conversion[converted[v]]));
+                               ConversionText(conversion[converted[v]]) +
+                               (by_option ? " (--units standard)" : ""));
   }
   if (date_index >= 0) {  // without a date column that is what is said
     // A column in another unit would be a silent misread: converted by
@@ -240,6 +286,7 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
   int32_t station_line = 0;
   for (size_t n = header_index + 1; n < lines.size(); ++n) {
     const std::string where = "line " + std::to_string(n + 1) + ": ";
+    bool hot = false;  // a temperature above any in deg C, within those in deg F
     if (TrimField(lines[n]).empty()) continue;
     const std::vector<std::string_view> fields = SplitFields(lines[n], separator);
     // Fields beyond the header's are allowed when empty (a trailing
@@ -310,6 +357,7 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
         // the header names is not guessed at.
         if ((v == kTmax || v == kTmin) && x > kHigh[v] && x < 140.0f && from == Conversion::kNone) {
           ++result->hot_temperatures;
+          hot = true;
         }
         if (v == kRh && x > 1.0f && x <= 100.0f && from == Conversion::kNone) {
           ++result->percent_humidity;
@@ -325,6 +373,7 @@ bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* re
       }
     }
     if (bad) continue;
+    if (hot) ++result->hot_days[rec.month];
     if (rec.have[kTmax] && rec.have[kTmin] && rec.value[kTmax] < rec.value[kTmin]) {
       kind_notes.Add("temp_max is below temp_min",
                      where + "temp_max below temp_min; both taken as missing");

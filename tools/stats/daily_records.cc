@@ -2,16 +2,41 @@
 // the record's order.
 #include "daily_records.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/calendar.h"
 #include "csv_header.h"
 
 namespace vork::stats {
+
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* err) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    text->append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
 
 int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
   // Civil-from-days inverted: counts from 1 March so February comes last.
@@ -129,10 +154,26 @@ bool CheckOrder(ReadResult* result, std::string_view name, std::string* err) {
 
 }  // namespace
 
+bool LooksFahrenheit(const ReadResult& result, int32_t* month) {
+  int32_t days[13] = {};
+  for (const DailyRecord& r : result.records) {
+    if (r.month >= 1 && r.month <= 12) ++days[r.month];
+  }
+  // A few hot outliers (typing errors) are no sign; a tenth of a month is.
+  int32_t worst = 0;
+  for (int32_t m = 1; m <= 12; ++m) {
+    if (result.hot_days[m] == 0 || result.hot_days[m] * 10 < days[m]) continue;
+    if (worst == 0 || static_cast<int64_t>(result.hot_days[m]) * days[worst] >
+                          static_cast<int64_t>(result.hot_days[worst]) * days[m]) {
+      worst = m;
+    }
+  }
+  if (month != nullptr) *month = worst;
+  return worst != 0;
+}
+
 std::string LikelyCause(const ReadResult& result) {
-  // A few hot outliers are no cause; a tenth of the days is.
-  if (result.hot_temperatures > 0 &&
-      static_cast<size_t>(result.hot_temperatures) * 10 >= result.records.size()) {
+  if (LooksFahrenheit(result)) {
     return "temperatures look like degrees Fahrenheit (" +
            std::to_string(result.hot_temperatures) + " above 60): vork-stats reads deg C";
   }
@@ -143,24 +184,23 @@ std::string LikelyCause(const ReadResult& result) {
   return "";
 }
 
-bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err) {
+bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err,
+                   UnitSystem units) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     *err = "input file " + path + " is a directory";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = "cannot open input file " + path;
+  std::string text;
+  if (!ReadWholeFile(path, &text, err)) {
+    *err = "cannot read input file " + path + " (" + *err + ")";
     return false;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return ReadDailyText(buf.str(), path, result, err);
+  return ReadDailyText(std::move(text), path, result, err, units);
 }
 
 bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
-                   std::string* err) {
+                   std::string* err, UnitSystem units) {
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a spreadsheet's UTF-8 mark
   if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
     *err = path + " is UTF-16 text (\"Unicode text\"): save it as CSV in UTF-8";
@@ -174,8 +214,14 @@ bool ReadDailyText(std::string text, const std::string& path, ReadResult* result
   char separator = 0;
   FindHeader(SplitLines(text), &header, &separator);
   result->fixed_layout = separator == 0;
-  const bool ok = separator != 0 ? ReadCsvRecords(text, path, result, err, separator, header)
-                                 : ReadObservedRecords(text, path, result, err);
+  if (separator == 0 && units == UnitSystem::kStandard) {
+    *err = path + " is in the observed daily layout, whose units are fixed (mm, deg C, m/s): "
+           "--units standard is for CSV exports";
+    return false;
+  }
+  const bool ok = separator != 0
+                      ? ReadCsvRecords(text, path, result, err, separator, header, units)
+                      : ReadObservedRecords(text, path, result, err);
   if (!ok || !CheckOrder(result, path, err)) return false;
   if (result->records.empty()) {
     *err = "no usable daily record in " + path;

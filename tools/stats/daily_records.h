@@ -24,6 +24,12 @@ enum Var : int32_t {
   kVarCount
 };
 
+// The units of the columns whose header names none, as a national
+// service's export leaves them: unstated (read as mm, deg C, m/s), or
+// stated on the command line as the export's metric or standard (US
+// customary: inches, deg F, mph) choice.
+enum class UnitSystem : int32_t { kUnstated, kMetric, kStandard };
+
 struct DailyRecord {
   int32_t year = 0, month = 0, day = 0;
   int32_t line = 0;  // line of the input file, for messages
@@ -44,12 +50,19 @@ struct ReadResult {
   bool fixed_layout = false;      // line 1 holds no comma
   int32_t bad_dates = 0;          // lines skipped for their date
   int32_t hot_temperatures = 0;   // temperatures above any in deg C, as deg F are
+  int32_t hot_days[13] = {};      // by month: lines holding such a temperature
   int32_t percent_humidity = 0;   // humidities above 1 and up to 100, as percent are
 };
 
 // The likely cause of an input that gave too little, from what the readers
 // counted, or "" when nothing points to one.
 std::string LikelyCause(const ReadResult& result);
+
+// True when the temperatures look like deg F: a tenth of the days of some
+// month hold one above any in deg C (60) and below 140, which no month of a
+// record in deg C has, however cool the station (its summer is what gives
+// it away). *month is the month with the largest share.
+bool LooksFahrenheit(const ReadResult& result, int32_t* month = nullptr);
 
 // Days since 1 January 1970 of a proleptic Gregorian date.
 int32_t DayNumber(int32_t year, int32_t month, int32_t day);
@@ -67,18 +80,27 @@ std::string DateText(const DailyRecord& r);
 // order. Returns false with *err set
 // when the file cannot be read at all, yields no record, or gives one day
 // two different records.
-bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err);
+// `units` are those of the CSV columns whose header names no unit; a
+// national service's export (columns STATION, DATE, PRCP, TMAX, TMIN, AWND)
+// without units in its header is refused while they are unstated.
+bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err,
+                   UnitSystem units = UnitSystem::kUnstated);
 // The same on the file's text; `path` is used in messages.
 bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
-                   std::string* err);
+                   std::string* err, UnitSystem units = UnitSystem::kUnstated);
 
 // The two forms, on the file's text. `name` is used in messages. With a
 // separator other than the comma a number may have a decimal comma. The CSV
 // header is the line of index `header_index`; the lines above it are skipped.
 bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* result,
-                    std::string* err, char separator = ',', size_t header_index = 0);
+                    std::string* err, char separator = ',', size_t header_index = 0,
+                    UnitSystem units = UnitSystem::kUnstated);
 bool ReadObservedRecords(std::string_view text, std::string_view name, ReadResult* result,
                          std::string* err);
+
+// The bytes of a file; false with *err the system's reason when it cannot
+// be opened or read.
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* err);
 
 // Splits text into lines without their LF, CR LF or CR endings.
 std::vector<std::string_view> SplitLines(std::string_view text);

@@ -12,9 +12,11 @@
 #include "change_factors.h"
 #include "check_run.h"
 #include "climate_summary.h"
+#include "common/errors.h"
 #include "daily_records.h"
 #include "fit_report.h"
 #include "monthly_stats.h"
+#include "output_files.h"
 #include "stats_files.h"
 
 namespace {
@@ -29,6 +31,7 @@ void Usage(std::FILE* to) {
                "usage: vork-stats [--raw] [--wet-threshold MM] [--report FILE.csv]\n"
                "                  [--check YEARS] [--change FACTORS.csv]\n"
                "                  [--wind FILE | --calm] [--latitude DEG]\n"
+               "                  [--units metric|standard]\n"
                "                  INPUT STATS_FILE WIND_FILE\n"
                "\n"
                "Reads observed daily weather from INPUT, either in the observed daily\n"
@@ -74,19 +77,23 @@ void Usage(std::FILE* to) {
                "                      that vork then simulates calm days\n"
                "  --latitude DEG      the station's latitude (-90 to 90, north positive):\n"
                "                      the radiation model and --check use it\n"
+               "  --units metric|standard  the units of the columns whose header names\n"
+               "                      none: metric (mm, deg C, m/s) or standard (inches,\n"
+               "                      deg F, mph, converted), as chosen when a NOAA Climate\n"
+               "                      Data Online export was ordered; such an export\n"
+               "                      without units in its header needs it\n"
                "  --help              show this text\n",
                static_cast<double>(kDefaultWetThreshold));
 }
 
-bool WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+// One line on standard error, whatever bytes a file or name held; the
+// UTF-8 of a header's names ("°F") is shown as it is.
+void Say(const std::string& message) {
+  std::fprintf(stderr, "vork-stats: %s\n", vork::PrintableLine(message, true).c_str());
 }
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "vork-stats: %s\n", message.c_str());
+  Say(message);
   return 1;
 }
 
@@ -96,9 +103,7 @@ constexpr size_t kMaxFailureNotes = 10;
 // The failure line after the notes gathered so far, with the likely cause.
 int FailWithNotes(const std::vector<std::string>& notes, const ReadResult& input,
                   const std::string& message) {
-  for (size_t i = 0; i < notes.size() && i < kMaxFailureNotes; ++i) {
-    std::fprintf(stderr, "vork-stats: %s\n", notes[i].c_str());
-  }
+  for (size_t i = 0; i < notes.size() && i < kMaxFailureNotes; ++i) Say(notes[i]);
   if (notes.size() > kMaxFailureNotes) {
     std::fprintf(stderr, "vork-stats: ... and %zu more notes (%zu in all)\n",
                  notes.size() - kMaxFailureNotes, notes.size());
@@ -107,42 +112,26 @@ int FailWithNotes(const std::vector<std::string>& notes, const ReadResult& input
   return Fail(cause.empty() ? message : message + " (likely cause: " + cause + ")");
 }
 
-// The output files must not be the input or each other: the input would be
+// The outputs must not be an input or each other: the input would be
 // lost. A name longer than a list entry's 12 characters is worth a warning.
-bool CheckOutputPaths(const std::vector<std::string>& files, const std::string& change) {
+bool CheckOutputs(const std::vector<std::string>& files, const std::string& change,
+                  const std::string& wind, const std::string& report) {
   namespace fs = std::filesystem;
-  auto same = [](const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-  };
-  for (size_t k = 1; k <= 2; ++k) {
-    if (same(files[k], files[0])) {
-      std::fprintf(stderr, "vork-stats: %s is the input file: the output needs another name\n",
-                   files[k].c_str());
-      return false;
-    }
-  }
-  for (size_t k = 1; k <= 2 && !change.empty(); ++k) {
-    if (same(files[k], change)) {
-      std::fprintf(stderr,
-                   "vork-stats: %s is the change factors file: the output needs another name\n",
-                   files[k].c_str());
-      return false;
-    }
-  }
-  if (same(files[1], files[2])) {
-    std::fprintf(stderr, "vork-stats: STATS_FILE and WIND_FILE are both %s: give two names\n",
-                 files[1].c_str());
+  std::vector<NamedFile> inputs = {{"the input file", files[0]}};
+  if (!change.empty()) inputs.push_back({"the change factors file", change});
+  if (!wind.empty()) inputs.push_back({"the --wind file", wind});
+  std::vector<NamedFile> outputs = {{"STATS_FILE", files[1]}, {"WIND_FILE", files[2]}};
+  if (!report.empty()) outputs.push_back({"the --report file", report});
+  std::string err;
+  if (!CheckOutputPaths(inputs, outputs, &err)) {
+    Say(err);
     return false;
   }
   for (size_t k = 1; k <= 2; ++k) {
     const std::string name = fs::path(files[k]).filename().string();
     if (name.size() > 12) {
-      std::fprintf(stderr,
-                   "vork-stats: warning: %s has %zu characters: a list entry holds 12 (columns "
-                   "7-18)\n",
-                   name.c_str(), name.size());
+      Say("warning: " + name + " has " + std::to_string(name.size()) +
+          " characters: a list entry holds 12 (columns 7-18)");
     }
   }
   return true;
@@ -156,12 +145,14 @@ int main(int argc, char** argv) {
   std::string report_path, change_path, wind_path;
   bool calm = false;
   std::optional<float> latitude;
+  UnitSystem units = UnitSystem::kUnstated;
   int32_t check_years = 0;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool takes_value = arg == "--report" || arg == "--change" || arg == "--check" ||
-                             arg == "--wet-threshold" || arg == "--wind" || arg == "--latitude";
+                             arg == "--wet-threshold" || arg == "--wind" || arg == "--latitude" ||
+                             arg == "--units";
     if (takes_value && i + 1 >= argc) {
       Usage(stderr);
       return 2;
@@ -200,6 +191,14 @@ int main(int argc, char** argv) {
       latitude = lat;
       continue;
     }
+    if (arg == "--units") {
+      const std::string v = argv[++i];
+      if (v != "metric" && v != "standard") {
+        return Fail("--units needs metric or standard, not " + v);
+      }
+      units = v == "metric" ? UnitSystem::kMetric : UnitSystem::kStandard;
+      continue;
+    }
     if (arg == "--check") {
       const std::string v = argv[++i];
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), check_years);
@@ -220,7 +219,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "vork-stats: unknown option %s\n", arg.c_str());
+      Say("unknown option " + arg);
       Usage(stderr);
       return 2;
     }
@@ -231,16 +230,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (calm && !wind_path.empty()) return Fail("--wind and --calm exclude each other");
-  if (!CheckOutputPaths(files, change_path)) return 2;
-  for (size_t k = 1; k <= 2 && !wind_path.empty(); ++k) {
-    std::error_code ec;
-    if (std::filesystem::exists(files[k], ec) &&
-        std::filesystem::equivalent(files[k], wind_path, ec)) {
-      std::fprintf(stderr, "vork-stats: %s is the --wind file: the output needs another name\n",
-                   files[k].c_str());
-      return 2;
-    }
-  }
+  if (!CheckOutputs(files, change_path, wind_path, report_path)) return 1;
 
   ReadResult input;
   std::string err;
@@ -250,7 +240,9 @@ int main(int argc, char** argv) {
     if (!ReadChangeFactors(change_path, &change, &err)) return Fail(err + "; nothing written");
     scenario = ScenarioText(change);
   }
-  if (!ReadDailyFile(files[0], &input, &err)) return FailWithNotes(input.notes, input, err);
+  if (!ReadDailyFile(files[0], &input, &err, units)) {
+    return FailWithNotes(input.notes, input, err);
+  }
   MonthlyStats st;
   std::vector<std::string> notes = input.notes;
   if (!ComputeMonthlyStats(input, threshold, raw, &st, &notes, &err)) {
@@ -310,7 +302,9 @@ int main(int argc, char** argv) {
   if (check_years > 0 &&
       !RunCheck(FindProgram(argv[0]), stats_text, wind_text, check_years, &sim, &err,
                 latitude.value_or(0.0f), threshold)) {
-    return Fail(err + "; nothing written");
+    Fail(err + "; nothing written");
+    // Interrupted: the status the signal itself would have given.
+    return CheckInterruptSignal() != 0 ? 128 + CheckInterruptSignal() : 1;
   }
   const Simulated* checked = check_years > 0 ? &sim : nullptr;
   // At the equator the program's floor on a day's radiation would make a
@@ -325,22 +319,18 @@ int main(int argc, char** argv) {
                     " simulated day(s) of 1000 mm or more, which the daily file cannot hold "
                     "(asterisks), counted as 1000 mm");
   }
-  for (size_t i = 0; i < notes.size() && i < kMaxNotes; ++i) {
-    std::fprintf(stderr, "vork-stats: %s\n", notes[i].c_str());
-  }
+  for (size_t i = 0; i < notes.size() && i < kMaxNotes; ++i) Say(notes[i]);
   if (notes.size() > kMaxNotes) {
     std::fprintf(stderr, "vork-stats: ... and %zu more notes\n", notes.size() - kMaxNotes);
   }
   if (!raw || checked != nullptr) {
-    for (const std::string& line : FitSummary(fit, observed, checked)) {
-      std::fprintf(stderr, "vork-stats: %s\n", line.c_str());
-    }
+    for (const std::string& line : FitSummary(fit, observed, checked)) Say(line);
   }
-  if (!report_path.empty() &&
-      !WriteFile(report_path, FitReportCsv(fit, st, observed_climate, checked))) {
-    return Fail("cannot write " + report_path);
+  // All or nothing: a failure leaves every earlier file as it was.
+  std::vector<OutputText> outputs = {{files[1], stats_text}, {files[2], wind_text}};
+  if (!report_path.empty()) {
+    outputs.push_back({report_path, FitReportCsv(fit, st, observed_climate, checked)});
   }
-  if (!WriteFile(files[1], stats_text)) return Fail("cannot write " + files[1]);
-  if (!WriteFile(files[2], wind_text)) return Fail("cannot write " + files[2]);
+  if (!WriteOutputs(outputs, &err)) return Fail(err);
   return 0;
 }

@@ -60,7 +60,7 @@ std::string Number(double v) {
 
 // Units the tool does not read, recognised by values no climate has in the
 // units it does: a month whose mean maximum is above 50 deg C or a tenth of
-// the days above 60 deg C (Fahrenheit), days of precipitation averaging
+// some month's days above 60 deg C (Fahrenheit), days of precipitation averaging
 // under 1 mm with none reaching 10 mm (inches), a tenth of the days with a
 // humidity from 1 to 100 (percent), a mean wind above 9 m/s (km/h, knots).
 // A column converted from the unit its header names is not guessed at.
@@ -70,8 +70,7 @@ void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
   for (int32_t m = 2; m <= 12; ++m) {
     if (st.tmax_mean(m) > st.tmax_mean(hottest)) hottest = m;
   }
-  const bool hot_days = input.hot_temperatures > 0 &&
-                        static_cast<size_t>(input.hot_temperatures) * 10 >= input.records.size();
+  const bool hot_days = LooksFahrenheit(input);
   if ((st.tmax_mean(hottest) > 50.0f && !input.converted[kTmax]) || hot_days) {
     notes->push_back("temperatures look like degrees Fahrenheit (" + MonthName(hottest) +
                      " mean maximum " + Number(st.tmax_mean(hottest)) +

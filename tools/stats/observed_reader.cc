@@ -52,6 +52,11 @@ bool ReadObservedRecords(std::string_view text, std::string_view name, ReadResul
     take(kRad, x[0], x[0] >= 1.0E-5f && x[0] <= 900.0f);
     take(kTmax, x[1], x[1] <= 100.0f);
     take(kTmin, x[2], x[2] <= 100.0f);
+    // The program reads any temperature up to 100; above 60 it is deg F.
+    if ((x[1] > 60.0f && x[1] <= 100.0f) || (x[2] > 60.0f && x[2] <= 100.0f)) {
+      ++result->hot_temperatures;
+      ++result->hot_days[rec.month];
+    }
     if (rec.have[kTmax] && rec.have[kTmin] && x[1] < x[2]) {
       result->notes.push_back(where + "maximum below minimum temperature; both taken as missing");
       rec.have[kTmax] = rec.have[kTmin] = false;

@@ -31,10 +31,15 @@ const Layout& ScenarioHeader() {
   return layout;
 }
 
-const Layout& PeriodHeader() {
+// The day count keeps a blank before it: a record of a million days or
+// more (up to the 3.65 million of years 1 to 9999) takes one column more,
+// 72 of the 80.
+const Layout& PeriodHeader(int32_t days) {
   static const Layout layout(
       R"L((1X,"PERIOD ",A," TO ",A,I7," DAYS; WET DAY: PRCP >=",F6.2," MM"))L");
-  return layout;
+  static const Layout longer(
+      R"L((1X,"PERIOD ",A," TO ",A,I8," DAYS; WET DAY: PRCP >=",F6.2," MM"))L");
+  return days < 1000000 ? layout : longer;
 }
 
 // The base name of a path: headers should not carry directories.
@@ -84,7 +89,7 @@ bool Headers(const MonthlyStats& st, std::string_view source, std::string_view s
                          ? SourceHeader().Write({BaseName(source)}, out)
                          : ScenarioHeader().Write({BaseName(source), scenario}, out);
   return named &&
-         PeriodHeader().Write(
+         PeriodHeader(st.days).Write(
              {std::string_view(first), std::string_view(last), st.days, st.threshold}, out);
 }
 
