@@ -13,6 +13,7 @@
 #include "daily_records.h"
 #include "fit_report.h"
 #include "monthly_stats.h"
+#include "multisite_main.h"
 #include "stats_files.h"
 
 namespace {
@@ -138,6 +139,7 @@ bool CheckOutputPaths(const std::vector<std::string>& files, const std::string& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--multisite") return MultisiteMain(argc, argv);
   float threshold = kDefaultWetThreshold;
   bool raw = false;
   std::string report_path, change_path;

@@ -1,0 +1,283 @@
+#include "multisite_main.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "daily_records.h"
+#include "monthly_stats.h"
+#include "multisite/latent_file.h"
+#include "multisite_fit.h"
+#include "multisite_stats.h"
+
+namespace vork::stats {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: vork-stats --multisite [--wet-threshold MM] TABLE.csv LATENT.csv\n"
+               "       vork-stats --multisite [--wet-threshold MM] TABLE.csv --check RUN_DIR "
+               "CHECK.csv\n"
+               "\n"
+               "TABLE.csv names the stations of a group, one line each under the header\n"
+               "station,records,wpm1: the station's name in the run list, its observed\n"
+               "daily records (as vork-stats reads them) and the WPM1 file vork-stats\n"
+               "wrote from them (paths relative to TABLE.csv's folder).\n"
+               "\n"
+               "The fit writes LATENT.csv, the latent correlations vork-multisite reads:\n"
+               "per month (from the days of the month and its two neighbours) and pair,\n"
+               "of the occurrence draws (from the joint probability of wet days), the\n"
+               "amount draws (the correlation of the amounts' normal scores when both are\n"
+               "wet) and the three residual draws (the correlations of the maximum and\n"
+               "minimum temperature and radiation anomalies, from each station's means of\n"
+               "the month, wet and dry days apart). Every matrix is made positive definite.\n"
+               "\n"
+               "--check compares those statistics of the records with a multi-site run's\n"
+               "daily files RUN_DIR/NAME.DLY and writes them side by side in CHECK.csv.\n"
+               "\n"
+               "  --wet-threshold MM  a day is wet when its precipitation is at least MM\n"
+               "                      (default %.2f, as in vork)\n",
+               static_cast<double>(kDefaultWetThreshold));
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vork-stats: %s\n", message.c_str());
+  return 1;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
+  size_t b = 0;
+  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
+  return s.substr(b);
+}
+
+struct Member {
+  std::string name, records, wpm1;
+};
+
+bool ReadTable(const std::string& path, bool need_wpm1, std::vector<Member>* out,
+               std::string* err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *err = path + ": cannot be opened";
+    return false;
+  }
+  const fs::path base = fs::path(path).parent_path();
+  std::string line;
+  int32_t number = 0;
+  int col_name = -1, col_records = -1, col_wpm1 = -1;
+  std::set<std::string> names;
+  while (std::getline(in, line)) {
+    ++number;
+    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    if (Trim(line).empty()) continue;
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string x; std::getline(ss, x, ',');) f.push_back(Trim(x));
+    if (col_name < 0) {
+      for (size_t i = 0; i < f.size(); ++i) {
+        if (f[i] == "station") col_name = static_cast<int>(i);
+        if (f[i] == "records") col_records = static_cast<int>(i);
+        if (f[i] == "wpm1") col_wpm1 = static_cast<int>(i);
+      }
+      if (col_name < 0 || col_records < 0 || (need_wpm1 && col_wpm1 < 0)) {
+        *err = path + ": line " + std::to_string(number) + ": the header must name station, " +
+               "records" + (need_wpm1 ? " and wpm1" : "") + " columns";
+        return false;
+      }
+      continue;
+    }
+    auto field = [&](int c) { return c >= 0 && c < static_cast<int>(f.size()) ? f[c] : ""; };
+    Member m{field(col_name), field(col_records), field(col_wpm1)};
+    if (m.name.empty() || m.records.empty() || (need_wpm1 && m.wpm1.empty())) {
+      *err = path + ": line " + std::to_string(number) + ": a station, its records" +
+             (need_wpm1 ? " and its WPM1 file are" : " are") + " needed";
+      return false;
+    }
+    if (m.name.size() > 20 || m.name.find_first_of(",/\\") != std::string::npos) {
+      *err = path + ": line " + std::to_string(number) + ": station name \"" + m.name +
+             "\" is not a run-list name (at most 20 characters, no comma or slash)";
+      return false;
+    }
+    if (!names.insert(m.name).second) {
+      *err = path + ": line " + std::to_string(number) + ": station " + m.name + " twice";
+      return false;
+    }
+    auto resolve = [&](const std::string& p) {
+      return p.empty() || fs::path(p).is_absolute() ? p : (base / p).string();
+    };
+    m.records = resolve(m.records);
+    m.wpm1 = resolve(m.wpm1);
+    out->push_back(m);
+  }
+  if (out->size() < 2) {
+    *err = path + ": a group needs at least two stations";
+    return false;
+  }
+  return true;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+// Complete or not at all: written beside, then renamed.
+bool WriteComplete(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".partial";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) fs::remove(temp, ec);
+  return !ec;
+}
+
+std::string Number(double v, const char* format = "%.4f") {
+  if (std::isnan(v)) return "";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+}  // namespace
+
+int MultisiteMain(int argc, char** argv) {
+  float threshold = kDefaultWetThreshold;
+  std::vector<std::string> files;
+  std::string check_dir;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
+    }
+    if (arg == "--wet-threshold" || arg == "--check") {
+      if (i + 1 >= argc) {
+        Usage(stderr);
+        return 2;
+      }
+      const std::string v = argv[++i];
+      if (arg == "--check") {
+        check_dir = v;
+        continue;
+      }
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), threshold);
+      if (ec != std::errc() || p != v.data() + v.size() || !(threshold > 0.0f) ||
+          threshold > 100.0f) {
+        return Fail("--wet-threshold needs a precipitation above 0 and at most 100 mm, not " + v);
+      }
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "vork-stats: unknown option %s\n", arg.c_str());
+      Usage(stderr);
+      return 2;
+    }
+    files.push_back(arg);
+  }
+  if (files.size() != 2) {
+    Usage(stderr);
+    return 2;
+  }
+  const bool check = !check_dir.empty();
+  std::string err;
+  std::vector<Member> members;
+  if (!ReadTable(files[0], !check, &members, &err)) return Fail(err);
+  for (const Member& m : members) {
+    for (const std::string& input : {files[0], m.records, m.wpm1}) {
+      if (!input.empty() && SamePath(files[1], input)) {
+        std::fprintf(stderr, "vork-stats: %s is an input (%s): the output needs another name\n",
+                     files[1].c_str(), input.c_str());
+        return 2;
+      }
+    }
+  }
+  std::vector<std::string> names;
+  std::vector<DailySeries> observed;
+  for (const Member& m : members) {
+    ReadResult input;
+    if (!ReadDailyFile(m.records, &input, &err)) return Fail(m.name + ": " + err);
+    names.push_back(m.name);
+    observed.push_back(SeriesFromRecords(input.records, threshold));
+  }
+  const GroupStatistics g = ComputeGroupStatistics(observed);
+  std::vector<std::string> notes;
+  if (!g.have[kPairRad]) {
+    notes.push_back("multisite: no radiation in the records: the radiation residuals are taken "
+                    "as independent");
+  }
+  std::string text;
+  if (!check) {
+    std::vector<StationDrawProbabilities> draws(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (!ReadDrawProbabilities(members[i].wpm1, &draws[i], &err)) {
+        return Fail(members[i].name + ": " + err);
+      }
+    }
+    const multisite::LatentCorrelations latent = FitLatentCorrelations(names, g, draws, &notes);
+    text = multisite::FormatLatentCorrelations(latent);
+  } else {
+    std::vector<DailySeries> simulated;
+    for (const Member& m : members) {
+      const std::string path = (fs::path(check_dir) / (m.name + ".DLY")).string();
+      std::ifstream in(path, std::ios::binary);
+      if (!in) return Fail(path + ": cannot be opened (run vork-multisite in " + check_dir + ")");
+      std::ostringstream s;
+      s << in.rdbuf();
+      DailySeries series;
+      if (!SeriesFromDailyFile(s.str(), path, &series, &err)) return Fail(err);
+      series.wet_threshold = threshold;
+      simulated.push_back(std::move(series));
+    }
+    const GroupStatistics sim = ComputeGroupStatistics(simulated);
+    static const char* kStat[5] = {"joint_wet", "amount", "tmax", "tmin", "radiation"};
+    text = "month,station_a,station_b,statistic,observed,simulated,difference\n";
+    double worst[5] = {};
+    for (int m = 1; m <= 12; ++m) {
+      for (size_t a = 0; a < names.size(); ++a) {
+        for (size_t b = a + 1; b < names.size(); ++b) {
+          const PairSummary o = SummarisePair(g, a, b, m), s = SummarisePair(sim, a, b, m);
+          const double ov[5] = {o.joint_wet, o.amount, o.anomaly[0], o.anomaly[1], o.anomaly[2]};
+          const double sv[5] = {s.joint_wet, s.amount, s.anomaly[0], s.anomaly[1], s.anomaly[2]};
+          for (int k = 0; k < 5; ++k) {
+            const double d = sv[k] - ov[k];
+            if (!std::isnan(d)) worst[k] = std::max(worst[k], std::fabs(d));
+            text += std::to_string(m) + "," + names[a] + "," + names[b] + "," + kStat[k] + "," +
+                    Number(ov[k]) + "," + Number(sv[k]) + "," + Number(d) + "\n";
+          }
+        }
+      }
+    }
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "multisite check: largest differences, simulated - observed: joint wet %.4f, "
+                  "amounts %.4f, tmax %.4f, tmin %.4f, radiation %.4f",
+                  worst[0], worst[1], worst[2], worst[3], worst[4]);
+    notes.push_back(buf);
+  }
+  for (const std::string& note : notes) std::fprintf(stderr, "vork-stats: %s\n", note.c_str());
+  if (!WriteComplete(files[1], text)) return Fail("cannot write " + files[1]);
+  return 0;
+}
+
+}  // namespace vork::stats
