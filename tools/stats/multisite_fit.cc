@@ -306,7 +306,8 @@ bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* ou
 
 multisite::LatentCorrelations FitLatentCorrelations(
     const std::vector<std::string>& names, const GroupStatistics& g,
-    const std::vector<StationDrawProbabilities>& draws, std::vector<std::string>* notes) {
+    const std::vector<StationDrawProbabilities>& draws, const std::vector<TargetShift>* shifts,
+    std::vector<std::string>* notes) {
   using multisite::kSlotCount;
   const size_t n = names.size();
   multisite::LatentCorrelations out;
@@ -350,9 +351,13 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         return w;
       };
-      auto occurrence = [&](const std::vector<int>& months) {
-        double observed = 0;
-        for (int m : months) observed += g.pair[p * 12 + m - 1].joint_wet;
+      auto occurrence = [&](const std::vector<int>& months, double shift) {
+        double observed = 0, days = 0;
+        for (int m : months) {
+          observed += g.pair[p * 12 + m - 1].joint_wet;
+          days += g.pair[p * 12 + m - 1].rain_days;
+        }
+        observed = std::max(0.0, observed + shift * days);
         auto model = [&](double rho) {
           double e = 0;
           for (int m : months) {
@@ -366,11 +371,11 @@ multisite::LatentCorrelations FitLatentCorrelations(
         };
         return Invert(model, observed, -0.99, 0.999);
       };
-      auto amount = [&](const PairMonth& w) {
+      auto amount = [&](const PairMonth& w, double shift) {
         const double q = w.joint_wet > 0 ? w.same_previous / w.joint_wet : 0;
         const double r0 = RadiusFactor(0);
         return Invert([&](double rho) { return CosineFactor(rho) * (q * RadiusFactor(rho) + (1 - q) * r0); },
-                      w.amount.Correlation());
+                      w.amount.Correlation() + shift);
       };
       std::vector<int> year(12);
       for (int m = 1; m <= 12; ++m) year[m - 1] = m;
@@ -380,11 +385,13 @@ multisite::LatentCorrelations FitLatentCorrelations(
       for (int m = 1; m <= 12; ++m) {
         const std::vector<int> window = {WindowMonth(m, -1), m, WindowMonth(m, 1)};
         const PairMonth w = sum(window);
+        const TargetShift none;
+        const TargetShift& shift = shifts != nullptr ? (*shifts)[p * 12 + m - 1] : none;
         double rho_occ;
         if (w.joint_wet >= kMinJointWet) {
-          rho_occ = occurrence(window);
+          rho_occ = occurrence(window, shift.joint_wet);
         } else {
-          if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year) : 0.0;
+          if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year, 0.0) : 0.0;
           rho_occ = year_occ;
           if (!said_occ) {
             std::snprintf(buf, sizeof buf,
@@ -398,9 +405,9 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         double rho_amt;
         if (w.amount.n >= kMinAmountPairs) {
-          rho_amt = amount(w);
+          rho_amt = amount(w, shift.amount);
         } else {
-          if (std::isnan(year_amt)) year_amt = whole.amount.n >= kMinAmountPairs ? amount(whole) : 0.0;
+          if (std::isnan(year_amt)) year_amt = whole.amount.n >= kMinAmountPairs ? amount(whole, 0.0) : 0.0;
           rho_amt = year_amt;
           if (!said_amt) {
             std::snprintf(buf, sizeof buf,
@@ -416,7 +423,7 @@ multisite::LatentCorrelations FitLatentCorrelations(
         static const char* kVar[3] = {"maximum temperatures", "minimum temperatures", "radiation"};
         for (int v = 0; v < 3; ++v) {
           if (w.anomaly[v].n >= kMinAnomalyDays) {
-            t[v] = w.anomaly[v].Correlation();
+            t[v] = std::clamp(w.anomaly[v].Correlation() + shift.anomaly[v], -1.0, 1.0);
           } else {
             if (std::isnan(year_t[v])) {
               year_t[v] = whole.anomaly[v].n >= kMinAnomalyDays ? whole.anomaly[v].Correlation() : 0.0;

@@ -45,10 +45,17 @@ struct StationDrawProbabilities {
 bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* out,
                            std::string* err);
 
-// The fit. Notes (fallbacks, matrices moved) go to *notes.
+// What a refinement adds to a pair's targets in a month, from a run's miss.
+struct TargetShift {
+  double joint_wet = 0, amount = 0, anomaly[kPairVarCount] = {0, 0, 0};
+};
+
+// The fit. `shifts` (by PairIndex * 12 + month - 1) may be null. Notes
+// (fallbacks, matrices moved) go to *notes.
 multisite::LatentCorrelations FitLatentCorrelations(
     const std::vector<std::string>& names, const GroupStatistics& g,
-    const std::vector<StationDrawProbabilities>& draws, std::vector<std::string>* notes);
+    const std::vector<StationDrawProbabilities>& draws, const std::vector<TargetShift>* shifts,
+    std::vector<std::string>* notes);
 
 }  // namespace vork::stats
 

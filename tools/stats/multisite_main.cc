@@ -1,5 +1,10 @@
 #include "multisite_main.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "check_run.h"
 #include "daily_records.h"
 #include "monthly_stats.h"
 #include "multisite/latent_file.h"
@@ -24,7 +30,8 @@ namespace fs = std::filesystem;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: vork-stats --multisite [--wet-threshold MM] TABLE.csv LATENT.csv\n"
+               "usage: vork-stats --multisite [--wet-threshold MM] [--refine RUN_DIR [--rounds K]]\n"
+               "                  TABLE.csv LATENT.csv\n"
                "       vork-stats --multisite [--wet-threshold MM] TABLE.csv --check RUN_DIR "
                "CHECK.csv\n"
                "\n"
@@ -40,6 +47,10 @@ void Usage(std::FILE* to) {
                "wet) and the three residual draws (the correlations of the maximum and\n"
                "minimum temperature and radiation anomalies, from each station's means of\n"
                "the month, wet and dry days apart). Every matrix is made positive definite.\n"
+               "\n"
+               "--refine RUN_DIR runs vork-multisite on a copy of the group's working\n"
+               "directory RUN_DIR (its years; some hundreds are enough) and aims the\n"
+               "targets by the run's misses, --rounds times (default 2).\n"
                "\n"
                "--check compares those statistics of the records with a multi-site run's\n"
                "daily files RUN_DIR/NAME.DLY and writes them side by side in CHECK.csv.\n"
@@ -159,19 +170,88 @@ std::string Number(double v, const char* format = "%.4f") {
   return buf;
 }
 
+
+// vork-multisite run in `dir` on LATENT.csv there; console and messages
+// into dir/console.txt. Its exit status, or -1 when it could not start.
+int RunMultisite(const std::string& program, const fs::path& dir) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open((dir / "console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(program.c_str(), program.c_str(), "LATENT.csv", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Removes the directory whatever happens after it was made.
+struct TempDir {
+  fs::path path;
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+bool IsOutputName(const std::string& name) {
+  for (const char* end : {".OUT", ".DLY", ".ERR", ".partial"}) {
+    const std::string e = end;
+    if (name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The daily files of the group's stations in `dir`.
+bool ReadRun(const fs::path& dir, const std::vector<std::string>& names, float threshold,
+             std::vector<DailySeries>* out, std::string* err) {
+  out->clear();
+  for (const std::string& name : names) {
+    const fs::path path = dir / (name + ".DLY");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      *err = path.string() + ": cannot be opened (is " + name + " in the run list?)";
+      return false;
+    }
+    DailySeries series;
+    if (!SeriesFromDailyFile(Slurp(path), path.string(), &series, err)) return false;
+    series.wet_threshold = threshold;
+    out->push_back(std::move(series));
+  }
+  return true;
+}
+
 }  // namespace
 
 int MultisiteMain(int argc, char** argv) {
   float threshold = kDefaultWetThreshold;
   std::vector<std::string> files;
-  std::string check_dir;
+  std::string check_dir, refine_dir;
+  int32_t rounds = 2;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       Usage(stdout);
       return 0;
     }
-    if (arg == "--wet-threshold" || arg == "--check") {
+    if (arg == "--wet-threshold" || arg == "--check" || arg == "--refine" || arg == "--rounds") {
       if (i + 1 >= argc) {
         Usage(stderr);
         return 2;
@@ -179,6 +259,17 @@ int MultisiteMain(int argc, char** argv) {
       const std::string v = argv[++i];
       if (arg == "--check") {
         check_dir = v;
+        continue;
+      }
+      if (arg == "--refine") {
+        refine_dir = v;
+        continue;
+      }
+      if (arg == "--rounds") {
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), rounds);
+        if (ec != std::errc() || p != v.data() + v.size() || rounds < 1 || rounds > 20) {
+          return Fail("--rounds needs a number from 1 to 20, not " + v);
+        }
         continue;
       }
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), threshold);
@@ -200,6 +291,10 @@ int MultisiteMain(int argc, char** argv) {
     return 2;
   }
   const bool check = !check_dir.empty();
+  if (check && !refine_dir.empty()) {
+    std::fprintf(stderr, "vork-stats: --refine belongs to the fit, not to --check\n");
+    return 2;
+  }
   std::string err;
   std::vector<Member> members;
   if (!ReadTable(files[0], !check, &members, &err)) return Fail(err);
@@ -234,7 +329,69 @@ int MultisiteMain(int argc, char** argv) {
         return Fail(members[i].name + ": " + err);
       }
     }
-    const multisite::LatentCorrelations latent = FitLatentCorrelations(names, g, draws, &notes);
+    multisite::LatentCorrelations latent = FitLatentCorrelations(names, g, draws, nullptr, &notes);
+    if (!refine_dir.empty()) {
+      // Runs of the group aim the targets by the misses of the run before:
+      // what the pairwise model leaves out (the blending of the days, the
+      // wet draws under the threshold) is then in the fit.
+      const std::string program =
+          (fs::path(FindProgram(argv[0])).parent_path() / "vork-multisite").string();
+      if (!fs::exists(program)) {
+        return Fail("--refine: no vork-multisite beside vork-stats or vork on PATH");
+      }
+      TempDir dir;
+      std::string pattern = (fs::temp_directory_path() / "vork-multisite-refine-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) return Fail("--refine: cannot make a temporary directory");
+      dir.path = pattern;
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(refine_dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || IsOutputName(name) || name == "LATENT.csv") continue;
+        fs::copy_file(entry.path(), dir.path / name, ec);
+        if (ec) return Fail("--refine: cannot copy " + entry.path().string() + ": " + ec.message());
+      }
+      if (ec) return Fail("--refine: cannot read the directory " + refine_dir + ": " + ec.message());
+      std::vector<TargetShift> shifts(names.size() * (names.size() - 1) / 2 * 12);
+      for (int32_t round = 1; round <= rounds; ++round) {
+        std::ofstream(dir.path / "LATENT.csv", std::ios::binary) << multisite::FormatLatentCorrelations(latent);
+        const int status = RunMultisite(program, dir.path);
+        if (status != 0) {
+          std::string console = Slurp(dir.path / "console.txt");
+          while (!console.empty() && console.back() == '\n') console.pop_back();
+          const size_t nl = console.rfind('\n');
+          return Fail("--refine: vork-multisite failed in a copy of " + refine_dir + ": " +
+                      (nl == std::string::npos ? console : console.substr(nl + 1)) +
+                      "; nothing written");
+        }
+        std::vector<DailySeries> run;
+        if (!ReadRun(dir.path, names, threshold, &run, &err)) return Fail("--refine: " + err);
+        const GroupStatistics sim = ComputeGroupStatistics(run);
+        double worst = 0;
+        for (size_t a = 0; a < names.size(); ++a) {
+          for (size_t b = a + 1; b < names.size(); ++b) {
+            for (int m = 1; m <= 12; ++m) {
+              const PairSummary o = SummarisePair(g, a, b, m), r = SummarisePair(sim, a, b, m);
+              TargetShift& t = shifts[g.PairIndex(a, b) * 12 + m - 1];
+              auto step = [&](double* shift, double obs, double got) {
+                if (std::isnan(obs) || std::isnan(got)) return;
+                *shift += obs - got;
+                worst = std::max(worst, std::fabs(obs - got));
+              };
+              step(&t.joint_wet, o.joint_wet, r.joint_wet);
+              step(&t.amount, o.amount, r.amount);
+              for (int v = 0; v < kPairVarCount; ++v) step(&t.anomaly[v], o.anomaly[v], r.anomaly[v]);
+            }
+          }
+        }
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "multisite: refinement round %d: largest miss of the run %.4f", round, worst);
+        notes.push_back(buf);
+        std::vector<std::string> round_notes;
+        latent = FitLatentCorrelations(names, g, draws, &shifts, &round_notes);
+        if (round == rounds) notes.insert(notes.end(), round_notes.begin(), round_notes.end());
+      }
+    }
     text = multisite::FormatLatentCorrelations(latent);
   } else {
     std::vector<DailySeries> simulated;
