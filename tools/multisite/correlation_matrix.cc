@@ -120,7 +120,10 @@ Matrix NearestCorrelation(const Matrix& c, double floor, double* distance) {
     Matrix x = ProjectEigenvalues(r, floor);
     for (size_t i = 0; i < n * n; ++i) dykstra.a[i] = x.a[i] - r.a[i];
     Matrix next = x;
-    for (size_t i = 0; i < n; ++i) next(i, i) = 1.0;
+    for (size_t i = 0; i < n; ++i) {
+      next(i, i) = 1.0;
+      for (size_t j = i + 1; j < n; ++j) next(i, j) = next(j, i) = 0.5 * (x(i, j) + x(j, i));
+    }
     double change = 0.0;
     for (size_t i = 0; i < n * n; ++i) change = std::max(change, std::fabs(next.a[i] - y.a[i]));
     y = next;
