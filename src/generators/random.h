@@ -44,20 +44,14 @@ inline float ScaledUniform(int32_t state) {
 
 #ifdef VORK_DRAW_HOOK
 // Only in the copy of the library that vork-multisite links (vork itself is
-// built without it): while a station simulates, the tool gives the draws of
-// the streams it correlates across stations. Set by the tool's station
-// start, cleared by AINIX.
+// built without it): while a station simulates, the tool gives its draws,
+// correlated across the stations where they carry the weather both share.
+// Set by the tool's station start, cleared by AINIX.
 inline bool draw_hook_active = false;
 // Defined by the tool: the draw in place of stream j's.
 float HookedDraw(int32_t j);
 // Defined by the tool: called once the station's seeds are set up.
 void DrawHookStationStart();
-// Stream j's own draw, for the draws the tool leaves to the station.
-inline float StreamDraw(int32_t j) {
-  const int32_t x = NextState(IX(j));
-  IX(j) = x;
-  return ScaledUniform(x);
-}
 #endif
 
 // Advances IX(j) one step and returns it scaled to (0, 1]. REQUIRES 1<=j<=10.

@@ -5,8 +5,10 @@
 //   the first amount draw (on a wet day; a dry day draws none),
 //   the first three residual draws (one generated day's residuals).
 // Every other draw (a second residual triple of an observed day, the
-// humidity, wind speed and direction, the half-hour fraction) is the
-// station's own stream's, as in a run of its own.
+// humidity, wind speed and direction, the half-hour fraction) comes from a
+// source of the station's own, independent of the other stations' (their
+// streams would be the same numbers at every station that keeps the
+// built-in seeds).
 #include "multisite/draw_hook.h"
 
 #include <algorithm>
@@ -41,6 +43,7 @@ struct HookState {
   int64_t days = 0;
   bool day_valid = false;
   int32_t count[3] = {};
+  multisite::UniformSource own{0};
 };
 
 HookState& State() {
@@ -114,6 +117,7 @@ void DrawHookStationStart() {
   s.role_of_stream[IDG(1)] = kRoleOccurrence;
   s.role_of_stream[IDG(3)] = kRoleAmount;
   s.role_of_stream[IDG(2)] = kRoleResidual;
+  s.own = multisite::UniformSource(s.setup.seed, i);
   s.day = -1;
   s.days = static_cast<int64_t>(s.z.size() / multisite::kSlotCount);
   draw_hook_active = true;
@@ -122,7 +126,7 @@ void DrawHookStationStart() {
 float HookedDraw(int32_t j) {
   HookState& s = State();
   const int8_t role = s.role_of_stream[j];
-  if (role == kOwn) return StreamDraw(j);
+  if (role == kOwn) return s.own.Next();
   const int64_t day = static_cast<int64_t>(CUR_YEAR - s.period.first_year) * multisite::kDaySlots +
                       CUR_DAY_OF_YEAR - 1;
   if (day != s.day) {
@@ -131,7 +135,7 @@ float HookedDraw(int32_t j) {
     s.count[0] = s.count[1] = s.count[2] = 0;
   }
   const int32_t k = s.count[role]++;
-  if (!s.day_valid || k >= kRoleSlots[role]) return StreamDraw(j);
+  if (!s.day_valid || k >= kRoleSlots[role]) return s.own.Next();
   return multisite::UniformOfNormal(
       s.z[static_cast<size_t>(day) * multisite::kSlotCount + kRoleFirstSlot[role] + k]);
 }

@@ -76,6 +76,31 @@ bool WriteAll(int fd, const void* data, size_t bytes, off_t offset) {
 
 }  // namespace
 
+UniformSource::UniformSource(uint64_t seed, uint64_t station) {
+  // Apart from the group's normals: another word mixed into the seed.
+  uint64_t x = seed ^ (0xD1B54A32D192ED03ull * (station + 1));
+  for (uint64_t& w : s_) {
+    x += 0x9E3779B97F4A7C15ull;
+    uint64_t z = x;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    w = z ^ (z >> 31);
+  }
+}
+
+uint64_t UniformSource::Bits() {
+  auto rotl = [](uint64_t v, int k) { return (v << k) | (v >> (64 - k)); };
+  const uint64_t result = rotl(s_[1] * 5, 7) * 9;
+  const uint64_t t = s_[1] << 17;
+  s_[2] ^= s_[0];
+  s_[3] ^= s_[1];
+  s_[1] ^= s_[2];
+  s_[0] ^= s_[3];
+  s_[2] ^= t;
+  s_[3] = rotl(s_[3], 45);
+  return result;
+}
+
 int32_t MonthOfDay(int32_t year, int32_t doy, int32_t leap_ignored) {
   const int32_t shortfall = (IsLeapYear(year) && leap_ignored == 0) ? 0 : 1;
   for (int32_t m = 1; m <= 12; ++m) {

@@ -46,6 +46,21 @@ class GroupDraws {
   size_t station_floats_ = 0;
 };
 
+// Uniforms in (0, 1], as the streams give them, for the draws of station
+// `station` that carry no correlation: a source apart from the group's.
+class UniformSource {
+ public:
+  explicit UniformSource(uint64_t seed, uint64_t station = 0);
+  float Next() {
+    // 24 bits: every value is a float, the smallest 2^-24, the largest 1.
+    return static_cast<float>((Bits() >> 40) + 1) * 0x1.0p-24f;
+  }
+
+ private:
+  uint64_t Bits();
+  uint64_t s_[4];
+};
+
 // The uniform of a normal deviate, Phi(z), kept within the streams' range
 // (0, 1]: never below the smallest value a stream gives.
 float UniformOfNormal(float z);
