@@ -38,13 +38,13 @@ median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] 
 : > group.txt
 for r in $(seq "$repeat"); do
   t0=$(now); "$build/vork" > /dev/null; t1=$(now)
-  echo "$t1 - $t0" | bc >> alone.txt
+  awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }' >> alone.txt
   t0=$(now); "$build/vork-multisite" LATENT.csv > /dev/null; t1=$(now)
-  echo "$t1 - $t0" | bc >> group.txt
+  awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }' >> group.txt
 done
 a=$(median < alone.txt)
 g=$(median < group.txt)
 echo "stations $stations, years $years, $repeat turns (medians of wall time)"
 echo "  independent (vork)            $a s"
 echo "  multi-site (vork-multisite)   $g s"
-echo "  ratio                         $(echo "scale=2; $g / $a" | bc)"
+echo "  ratio                         $(awk -v a="$a" -v g="$g" 'BEGIN { printf "%.2f", g / a }')"
