@@ -28,6 +28,7 @@ void Usage(std::FILE* to) {
                "usage: vork-stats [--raw] [--wet-threshold MM] [--report FILE.csv]\n"
                "                  [--check YEARS] [--change FACTORS.csv]\n"
                "                  INPUT STATS_FILE WIND_FILE\n"
+               "       vork-stats --multisite ...  (a group of stations: --multisite --help)\n"
                "\n"
                "Reads observed daily weather from INPUT, either in the observed daily\n"
                "layout (2X,3I4,7F6.0) or as CSV with a header line naming the columns\n"
