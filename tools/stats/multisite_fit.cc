@@ -383,7 +383,7 @@ multisite::LatentCorrelations FitLatentCorrelations(
       double year_occ = NAN, year_amt = NAN, year_t[3] = {NAN, NAN, NAN};
       bool said_occ = false, said_amt = false, said_t[3] = {};
       for (int m = 1; m <= 12; ++m) {
-        const std::vector<int> window = {WindowMonth(m, -1), m, WindowMonth(m, 1)};
+        const std::vector<int> window = WindowMonths(m, g.window);
         const PairMonth w = sum(window);
         const TargetShift none;
         const TargetShift& shift = shifts != nullptr ? (*shifts)[p * 12 + m - 1] : none;
@@ -395,7 +395,7 @@ multisite::LatentCorrelations FitLatentCorrelations(
           rho_occ = year_occ;
           if (!said_occ) {
             std::snprintf(buf, sizeof buf,
-                          "multisite: %s: %.0f days wet at both around month %d (under %.0f): "
+                          "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
                           "occurrence from %s",
                           pair.c_str(), w.joint_wet, m, kMinJointWet,
                           whole.joint_wet >= kMinJointWet ? "the whole year" : "none (independent)");
@@ -411,7 +411,7 @@ multisite::LatentCorrelations FitLatentCorrelations(
           rho_amt = year_amt;
           if (!said_amt) {
             std::snprintf(buf, sizeof buf,
-                          "multisite: %s: %.0f days wet at both around month %d (under %.0f): "
+                          "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
                           "amounts from %s",
                           pair.c_str(), w.amount.n, m, kMinAmountPairs,
                           whole.amount.n >= kMinAmountPairs ? "the whole year" : "none (independent)");
@@ -431,7 +431,7 @@ multisite::LatentCorrelations FitLatentCorrelations(
             t[v] = year_t[v];
             if (!said_t[v]) {
               std::snprintf(buf, sizeof buf,
-                            "multisite: %s: %.0f days with %s at both around month %d (under "
+                            "multisite: %s: %.0f days with %s at both in the window of month %d (under "
                             "%.0f): %s",
                             pair.c_str(), w.anomaly[v].n, kVar[v], m, kMinAnomalyDays,
                             whole.anomaly[v].n >= kMinAnomalyDays ? "from the whole year"

@@ -30,10 +30,10 @@ namespace fs = std::filesystem;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: vork-stats --multisite [--wet-threshold MM] [--refine RUN_DIR [--rounds K]]\n"
-               "                  TABLE.csv LATENT.csv\n"
-               "       vork-stats --multisite [--wet-threshold MM] TABLE.csv --check RUN_DIR "
-               "CHECK.csv\n"
+               "usage: vork-stats --multisite [--wet-threshold MM] [--window MONTHS]\n"
+               "                  [--refine RUN_DIR [--rounds K]] TABLE.csv LATENT.csv\n"
+               "       vork-stats --multisite [--wet-threshold MM] [--window MONTHS]\n"
+               "                  TABLE.csv --check RUN_DIR CHECK.csv\n"
                "\n"
                "TABLE.csv names the stations of a group, one line each under the header\n"
                "station,records,wpm1: the station's name in the run list, its observed\n"
@@ -41,7 +41,9 @@ void Usage(std::FILE* to) {
                "wrote from them (paths relative to TABLE.csv's folder).\n"
                "\n"
                "The fit writes LATENT.csv, the latent correlations vork-multisite reads:\n"
-               "per month (from the days of the month and its two neighbours) and pair,\n"
+               "per month (from the days of the month and its two neighbours; --window\n"
+               "5, 7, 9 or 11 months centred on it, 1 the month alone, 12 the whole year)\n"
+               "and pair,\n"
                "of the occurrence draws (from the joint probability of wet days), the\n"
                "amount draws (the correlation of the amounts' normal scores when both are\n"
                "wet) and the three residual draws (the correlations of the maximum and\n"
@@ -245,13 +247,15 @@ int MultisiteMain(int argc, char** argv) {
   std::vector<std::string> files;
   std::string check_dir, refine_dir;
   int32_t rounds = 2;
+  int32_t window = 3;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       Usage(stdout);
       return 0;
     }
-    if (arg == "--wet-threshold" || arg == "--check" || arg == "--refine" || arg == "--rounds") {
+    if (arg == "--wet-threshold" || arg == "--check" || arg == "--refine" || arg == "--rounds" ||
+        arg == "--window") {
       if (i + 1 >= argc) {
         Usage(stderr);
         return 2;
@@ -263,6 +267,14 @@ int MultisiteMain(int argc, char** argv) {
       }
       if (arg == "--refine") {
         refine_dir = v;
+        continue;
+      }
+      if (arg == "--window") {
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), window);
+        if (ec != std::errc() || p != v.data() + v.size() || window < 1 || window > 12 ||
+            (window % 2 == 0 && window != 12)) {
+          return Fail("--window needs 1, 3, 5, 7, 9, 11 or 12 months, not " + v);
+        }
         continue;
       }
       if (arg == "--rounds") {
@@ -315,7 +327,8 @@ int MultisiteMain(int argc, char** argv) {
     names.push_back(m.name);
     observed.push_back(SeriesFromRecords(input.records, threshold));
   }
-  const GroupStatistics g = ComputeGroupStatistics(observed);
+  GroupStatistics g = ComputeGroupStatistics(observed);
+  g.window = window;
   std::vector<std::string> notes;
   if (!g.have[kPairRad]) {
     notes.push_back("multisite: no radiation in the records: the radiation residuals are taken "
@@ -365,7 +378,8 @@ int MultisiteMain(int argc, char** argv) {
         }
         std::vector<DailySeries> run;
         if (!ReadRun(dir.path, names, threshold, &run, &err)) return Fail("--refine: " + err);
-        const GroupStatistics sim = ComputeGroupStatistics(run);
+        GroupStatistics sim = ComputeGroupStatistics(run);
+        sim.window = window;
         double worst = 0;
         for (size_t a = 0; a < names.size(); ++a) {
           for (size_t b = a + 1; b < names.size(); ++b) {
@@ -406,7 +420,8 @@ int MultisiteMain(int argc, char** argv) {
       series.wet_threshold = threshold;
       simulated.push_back(std::move(series));
     }
-    const GroupStatistics sim = ComputeGroupStatistics(simulated);
+    GroupStatistics sim = ComputeGroupStatistics(simulated);
+    sim.window = window;
     static const char* kStat[5] = {"joint_wet", "amount", "tmax", "tmin", "radiation"};
     text = "month,station_a,station_b,statistic,observed,simulated,difference\n";
     double worst[5] = {};

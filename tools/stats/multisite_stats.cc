@@ -222,12 +222,22 @@ GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
   return g;
 }
 
+std::vector<int> WindowMonths(int m, int window) {
+  std::vector<int> months;
+  if (window >= 12) {
+    for (int k = 1; k <= 12; ++k) months.push_back(k);
+    return months;
+  }
+  for (int k = -(window / 2); k <= window / 2; ++k) months.push_back((m + k + 23) % 12 + 1);
+  return months;
+}
+
 PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int month) {
   PairSummary s;
   PairMonth w;
   const size_t p = g.PairIndex(a, b);
-  for (int k = -1; k <= 1; ++k) {
-    const PairMonth& pm = g.pair[p * 12 + WindowMonth(month, k) - 1];
+  for (int k : WindowMonths(month, g.window)) {
+    const PairMonth& pm = g.pair[p * 12 + k - 1];
     w.rain_days += pm.rain_days;
     w.joint_wet += pm.joint_wet;
     w.amount.Add(pm.amount);

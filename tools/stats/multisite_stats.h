@@ -75,6 +75,7 @@ struct GroupStatistics {
   std::vector<PairMonth> pair;        // [PairIndex(a, b) * 12 + month - 1]
   std::vector<double> overlap_days;   // by pair: days both have precipitation
   bool have[kPairVarCount] = {true, true, true};  // some station pair has the variable
+  int window = 3;  // months behind each month's statistics: 1, 3, 5, 7, 9, 11 or 12
   size_t PairIndex(size_t a, size_t b) const {  // a < b
     return a * n - a * (a + 1) / 2 + (b - a - 1);
   }
@@ -85,10 +86,11 @@ struct GroupStatistics {
 // shifts the temperatures and radiation of wet days).
 GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series);
 
-// The months of month m's window: m and its two neighbours.
-inline int WindowMonth(int m, int k) { return (m + k + 11) % 12 + 1; }  // k = -1, 0, 1
+// The months of month m's window of `window` months centred on it (12:
+// the whole year).
+std::vector<int> WindowMonths(int m, int window);
 
-// The statistics shown in the check, by month (the window's sums).
+// The statistics shown in the check, by month (the sums of its window).
 struct PairSummary {
   double joint_wet = NAN, amount = NAN, anomaly[kPairVarCount] = {NAN, NAN, NAN};
   double rain_days = 0, joint_wet_days = 0;
