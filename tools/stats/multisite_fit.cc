@@ -160,19 +160,28 @@ double JointWetProbability(const double pa[2], double ka, const double pb[2], do
       row[0] = std::max(0.0, 1 - row[1] - row[2] - row[3]);
     }
   }
-  double pi[4] = {0.25, 0.25, 0.25, 0.25};
-  for (int it = 0; it < 500; ++it) {
-    double next[4] = {};
-    for (int s = 0; s < 4; ++s) {
-      for (int u = 0; u < 4; ++u) next[u] += pi[s] * t[s][u];
-    }
-    double change = 0;
-    for (int u = 0; u < 4; ++u) {
-      change = std::max(change, std::fabs(next[u] - pi[u]));
-      pi[u] = next[u];
-    }
-    if (change < 1e-13) break;
+  // The stationary distribution: pi (T - I) = 0 with the sum of pi 1, the
+  // last equation replaced by the sum.
+  double m[4][5];
+  for (int u = 0; u < 4; ++u) {
+    for (int v = 0; v < 4; ++v) m[u][v] = (u == 3) ? 1.0 : t[v][u] - (u == v ? 1.0 : 0.0);
+    m[u][4] = u == 3 ? 1.0 : 0.0;
   }
+  for (int col = 0; col < 4; ++col) {
+    int piv = col;
+    for (int r = col + 1; r < 4; ++r) {
+      if (std::fabs(m[r][col]) > std::fabs(m[piv][col])) piv = r;
+    }
+    for (int q = 0; q < 5; ++q) std::swap(m[col][q], m[piv][q]);
+    if (m[col][col] == 0) return 0;  // no chain: a station never or always wet
+    for (int r = 0; r < 4; ++r) {
+      if (r == col) continue;
+      const double f = m[r][col] / m[col][col];
+      for (int q = col; q < 5; ++q) m[r][q] -= f * m[col][q];
+    }
+  }
+  double pi[4];
+  for (int u = 0; u < 4; ++u) pi[u] = std::max(0.0, m[u][4] / m[u][u]);
   return pi[3] / (pi[0] + pi[1] + pi[2] + pi[3]);
 }
 
@@ -234,10 +243,10 @@ void FitResidualDraws(const double target[3], double rho[3]) {
   // the three are fitted together, by least squares: a coarse grid, then
   // coordinate-wise golden sections.
   double best = INFINITY;
-  for (int i = 0; i <= 20; ++i) {
-    for (int j = 0; j <= 20; ++j) {
-      for (int k = 0; k <= 20; ++k) {
-        const double r[3] = {i / 20.0 * 0.999, j / 20.0 * 0.999, k / 20.0 * 0.999};
+  for (int i = 0; i <= 10; ++i) {
+    for (int j = 0; j <= 10; ++j) {
+      for (int k = 0; k <= 10; ++k) {
+        const double r[3] = {i / 10.0 * 0.999, j / 10.0 * 0.999, k / 10.0 * 0.999};
         const double m = miss(r);
         if (m < best) {
           best = m;
@@ -248,8 +257,9 @@ void FitResidualDraws(const double target[3], double rho[3]) {
   }
   const double g = (std::sqrt(5.0) - 1) / 2;
   for (int sweep = 0; sweep < 12; ++sweep) {
+    const double reach = sweep == 0 ? 0.1 : 0.05;
     for (int q = 0; q < 3; ++q) {
-      double lo = std::max(0.0, rho[q] - 0.1), hi = std::min(0.9999, rho[q] + 0.1);
+      double lo = std::max(0.0, rho[q] - reach), hi = std::min(0.9999, rho[q] + reach);
       double r[3] = {rho[0], rho[1], rho[2]};
       for (int it = 0; it < 40; ++it) {
         const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
