@@ -35,7 +35,7 @@ TEST(LatentFile, ReadsPairsAndRefusesWhatItCannotMean) {
       {h + "1,rain,A,B,0.1\n", "unknown variable \"rain\""},
       {h + "1,tmax,A,A,0.1\n", "station A paired with itself"},
       {h + "1,tmax,A,B,1.5\n", "\"1.5\" is not a number from -1 to 1"},
-      {h + "1,tmax,A,B,0.1\n1,tmax,B,A,0.2\n", "line 3: the pair B, A is given for month 1"},
+      {h + "1,tmax,A,B,0.1\n1,tmax,B,A,0.2\n", "line 3: the pair B, A is given twice for month 1 and tmax"},
       {h + "1,tmax,A,B\n", "4 fields; a row has 5"},
       {h, "names fewer than two stations"},
   };

@@ -11,20 +11,31 @@ Matrix Matrix::Identity(size_t size) {
   return m;
 }
 
+namespace {
+
+// x . y over the first n, in four running sums (the loop then pipelines).
+double Dot(const double* x, const double* y, size_t n) {
+  double s[4] = {0, 0, 0, 0};
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    for (int q = 0; q < 4; ++q) s[q] += x[k + q] * y[k + q];
+  }
+  for (; k < n; ++k) s[0] += x[k] * y[k];
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+}  // namespace
+
 bool Cholesky(const Matrix& c, std::vector<float>* l, double min_pivot) {
   const size_t n = c.n;
   Matrix d(n);
   for (size_t j = 0; j < n; ++j) {
-    double s = c(j, j);
-    for (size_t k = 0; k < j; ++k) s -= d(j, k) * d(j, k);
+    const double* dj = &d.a[j * n];
+    const double s = c(j, j) - Dot(dj, dj, j);
     if (!(s > min_pivot)) return false;
     const double p = std::sqrt(s);
     d(j, j) = p;
-    for (size_t i = j + 1; i < n; ++i) {
-      double t = c(i, j);
-      for (size_t k = 0; k < j; ++k) t -= d(i, k) * d(j, k);
-      d(i, j) = t / p;
-    }
+    for (size_t i = j + 1; i < n; ++i) d(i, j) = (c(i, j) - Dot(&d.a[i * n], dj, j)) / p;
   }
   l->clear();
   l->reserve(n * (n + 1) / 2);

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <algorithm>
 #include <map>
-#include <tuple>
 #include <sstream>
 #include <utility>
 
@@ -53,6 +52,7 @@ bool ParseLatentCorrelations(const std::string& text, const std::string& name,
     int month, slot;
     size_t a, b;
     double value;
+    int32_t line;
   };
   std::vector<Row> rows;
   std::map<std::string, size_t> index;
@@ -61,7 +61,6 @@ bool ParseLatentCorrelations(const std::string& text, const std::string& name,
   std::string line;
   int32_t number = 0;
   bool header = false;
-  std::map<std::tuple<int, int, size_t, size_t>, int32_t> seen;
   auto fail = [&](const std::string& why) {
     *err = name + ": line " + std::to_string(number) + ": " + why;
     return false;
@@ -105,14 +104,7 @@ bool ParseLatentCorrelations(const std::string& text, const std::string& name,
       if (added) c.stations.push_back(f[2 + k]);
       ab[k] = it->second;
     }
-    const auto key = std::make_tuple(static_cast<int>(month), slot, std::min(ab[0], ab[1]),
-                                     std::max(ab[0], ab[1]));
-    auto [it, added] = seen.emplace(key, number);
-    if (!added) {
-      return fail("the pair " + f[2] + ", " + f[3] + " is given for month " + f[0] + " and " +
-                  f[1] + " on line " + std::to_string(it->second) + " already");
-    }
-    rows.push_back({static_cast<int>(month), slot, ab[0], ab[1], value});
+    rows.push_back({static_cast<int>(month), slot, ab[0], ab[1], value, number});
   }
   if (!header) {
     *err = name + ": empty; the header must be month,variable,station_a,station_b,latent";
@@ -122,12 +114,30 @@ bool ParseLatentCorrelations(const std::string& text, const std::string& name,
     *err = name + ": names fewer than two stations";
     return false;
   }
+  // Unset pairs are NaN until the rows are in: a pair met twice is found so.
+  const size_t n = c.stations.size();
   for (auto& month : c.m) {
-    for (Matrix& m : month) m = Matrix::Identity(c.stations.size());
+    for (Matrix& m : month) {
+      m = Matrix(n, NAN);
+      for (size_t i = 0; i < n; ++i) m(i, i) = 1.0;
+    }
   }
   for (const Row& r : rows) {
     Matrix& m = c.m[r.month - 1][r.slot];
+    if (!std::isnan(m(r.a, r.b))) {
+      *err = name + ": line " + std::to_string(r.line) + ": the pair " + c.stations[r.a] + ", " +
+             c.stations[r.b] + " is given twice for month " + std::to_string(r.month) + " and " +
+             kSlotNames[r.slot];
+      return false;
+    }
     m(r.a, r.b) = m(r.b, r.a) = r.value;
+  }
+  for (auto& month : c.m) {
+    for (Matrix& m : month) {
+      for (double& v : m.a) {
+        if (std::isnan(v)) v = 0.0;  // no row: independent
+      }
+    }
   }
   *out = std::move(c);
   return true;

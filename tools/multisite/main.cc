@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "driver/run.h"
 #include "multisite/correlation_matrix.h"
@@ -95,15 +96,23 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // Only the factors are needed from here: a group of 1000 stations holds
+  // 480 MB of matrices.
+  for (auto& month : setup.latent.m) {
+    for (Matrix& m : month) m = Matrix();
+  }
   setup.latent_path = path;
   setup.seed = seed;
   ArmDrawHook(std::move(setup));
   const int status = vork::RunMain();
-  if (status == 0) {
-    for (const std::string& name : StationsNotRun()) {
-      std::fprintf(stderr, "vork-multisite: note: station %s of %s is not in the run list\n",
-                   name.c_str(), path.c_str());
-    }
+  const std::vector<std::string> idle = StationsNotRun();
+  if (status == 0 && !idle.empty()) {
+    // One line: a group file may name many more stations than a run takes.
+    std::string names;
+    for (size_t i = 0; i < idle.size() && i < 10; ++i) names += (i ? ", " : "") + idle[i];
+    if (idle.size() > 10) names += ", ...";
+    std::fprintf(stderr, "vork-multisite: note: %zu station(s) of %s not in the run list: %s\n",
+                 idle.size(), path.c_str(), names.c_str());
   }
   return status;
 }
