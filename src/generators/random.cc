@@ -15,6 +15,9 @@ constexpr int32_t kSeeds[10] = {748932582,  1985072130, 1631331038, 67377721,  3
 }  // namespace
 
 void AINIX() {
+#ifdef VORK_DRAW_HOOK
+  draw_hook_active = false;  // a new station, or its seeds: the streams' own draws
+#endif
   for (int32_t j = 1; j <= 10; ++j) IX(j) = kSeeds[j - 1];
 }
 
@@ -57,6 +60,9 @@ void SetUpSeeds() {
   int32_t states[9];
   for (int32_t I = 1; I <= 9; ++I) states[I - 1] = IX(IDG(I));
   Write(KW(1), kSeedsBlock, {SEED_CYCLES, Out(states, 9), IDG});
+#ifdef VORK_DRAW_HOOK
+  DrawHookStationStart();
+#endif
 }
 
 }  // namespace vork

@@ -42,9 +42,24 @@ inline float ScaledUniform(int32_t state) {
   return static_cast<float>(static_cast<double>(state) * 4.656612875E-10);
 }
 
+#ifdef VORK_DRAW_HOOK
+// Only in the copy of the library that vork-multisite links (vork itself is
+// built without it): while a station simulates, the tool gives its draws,
+// correlated across the stations where they carry the weather both share.
+// Set by the tool's station start, cleared by AINIX.
+inline bool draw_hook_active = false;
+// Defined by the tool: the draw in place of stream j's.
+float HookedDraw(int32_t j);
+// Defined by the tool: called once the station's seeds are set up.
+void DrawHookStationStart();
+#endif
+
 // Advances IX(j) one step and returns it scaled to (0, 1]. REQUIRES 1<=j<=10.
 // Here, not in random.cc, so that the day loop's several calls are inlined.
 inline float AUNIF(int32_t j) {
+#ifdef VORK_DRAW_HOOK
+  if (draw_hook_active) return HookedDraw(j);
+#endif
   const int32_t x = NextState(IX(j));
   IX(j) = x;
   return ScaledUniform(x);

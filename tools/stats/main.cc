@@ -16,6 +16,7 @@
 #include "daily_records.h"
 #include "fit_report.h"
 #include "monthly_stats.h"
+#include "multisite_main.h"
 #include "output_files.h"
 #include "stats_files.h"
 
@@ -33,6 +34,7 @@ void Usage(std::FILE* to) {
                "                  [--wind FILE | --calm] [--latitude DEG]\n"
                "                  [--units metric|standard]\n"
                "                  INPUT STATS_FILE WIND_FILE\n"
+               "       vork-stats --multisite ...  (a group of stations: --multisite --help)\n"
                "\n"
                "Reads observed daily weather from INPUT, either in the observed daily\n"
                "layout (2X,3I4,7F6.0) or as CSV with a header line naming the columns\n"
@@ -140,6 +142,7 @@ bool CheckOutputs(const std::vector<std::string>& files, const std::string& chan
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--multisite") return MultisiteMain(argc, argv);
   float threshold = kDefaultWetThreshold;
   bool raw = false;
   std::string report_path, change_path, wind_path;

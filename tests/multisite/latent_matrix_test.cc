@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "multisite/correlation_matrix.h"
+#include "multisite/latent_file.h"
+
+namespace vork::multisite {
+namespace {
+
+TEST(LatentFile, ReadsPairsAndRefusesWhatItCannotMean) {
+  LatentCorrelations c;
+  std::string err;
+  ASSERT_TRUE(ParseLatentCorrelations(
+      "month,variable,station_a,station_b,latent\n1,occurrence,A,B,0.5\n12,radiation,B,C,-0.25\n",
+      "L.csv", &c, &err))
+      << err;
+  ASSERT_EQ(c.stations.size(), 3u);
+  EXPECT_EQ(c.m[0][kOccurrence](1, 0), 0.5);
+  EXPECT_EQ(c.m[11][kRadiation](2, 1), -0.25);
+  EXPECT_EQ(c.m[5][kAmount](0, 1), 0.0);  // no row: independent
+  EXPECT_EQ(c.m[5][kAmount](2, 2), 1.0);
+  // What the file writes it reads back.
+  LatentCorrelations again;
+  ASSERT_TRUE(ParseLatentCorrelations(FormatLatentCorrelations(c), "L.csv", &again, &err));
+  EXPECT_EQ(again.m[11][kRadiation](1, 2), -0.25);
+
+  const std::string h = "month,variable,station_a,station_b,latent\n";
+  const struct {
+    std::string text, message;
+  } kBad[] = {
+      {"month,var,a,b,latent\n", "line 1: the header must be"},
+      {h + "13,tmax,A,B,0.1\n", "line 2: month \"13\" is not 1-12"},
+      {h + "1,rain,A,B,0.1\n", "unknown variable \"rain\""},
+      {h + "1,tmax,A,A,0.1\n", "station A paired with itself"},
+      {h + "1,tmax,A,B,1.5\n", "\"1.5\" is not a number from -1 to 1"},
+      {h + "1,tmax,A,B,0.1\n1,tmax,B,A,0.2\n", "line 3: the pair B, A is given twice for month 1 and tmax"},
+      {h + "1,tmax,A,B\n", "4 fields; a row has 5"},
+      {h, "names fewer than two stations"},
+  };
+  for (const auto& bad : kBad) {
+    EXPECT_FALSE(ParseLatentCorrelations(bad.text, "L.csv", &c, &err)) << bad.text;
+    EXPECT_NE(err.find(bad.message), std::string::npos) << err;
+  }
+}
+
+TEST(CorrelationMatrix, NearestCorrelationMakesAPairwiseFitPositiveDefinite) {
+  // Three stations whose pairwise values no correlation matrix holds.
+  Matrix c = Matrix::Identity(3);
+  c(0, 1) = c(1, 0) = 0.9;
+  c(1, 2) = c(2, 1) = 0.9;
+  c(0, 2) = c(2, 0) = 0.1;
+  std::vector<float> l;
+  ASSERT_FALSE(Cholesky(c, &l));
+  EXPECT_LT(MinEigenvalue(c), 0.0);
+  double distance = 0;
+  const Matrix near = NearestCorrelation(c, 1e-4, &distance);
+  EXPECT_TRUE(Cholesky(near, &l));
+  double d = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(near(i, i), 1.0);
+    for (size_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(near(i, j), near(j, i));
+      d += (near(i, j) - c(i, j)) * (near(i, j) - c(i, j));
+    }
+  }
+  EXPECT_NEAR(distance, std::sqrt(d), 1e-12);
+  EXPECT_GT(distance, 0.1);
+  EXPECT_LT(distance, 0.5);
+  // A matrix that is one stays as it is, and its factor reproduces it.
+  Matrix ok = Matrix::Identity(3);
+  ok(0, 1) = ok(1, 0) = 0.6;
+  ok(1, 2) = ok(2, 1) = 0.3;
+  const Matrix same = NearestCorrelation(ok, 1e-4, &distance);
+  EXPECT_LT(distance, 1e-6);
+  ASSERT_TRUE(Cholesky(same, &l));
+  // Packed by columns: L00 L10 L20 L11 L21 L22.
+  EXPECT_NEAR(l[1] * l[0], 0.6, 1e-6);
+  EXPECT_NEAR(l[2] * l[1] + l[4] * l[3], 0.3, 1e-6);
+}
+
+}  // namespace
+}  // namespace vork::multisite

@@ -1,0 +1,42 @@
+// vork-plot --multisite: the check of a multi-site fit drawn from its CSV.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "stats/tool_runner.h"
+
+namespace vork::testing_support {
+namespace {
+
+const std::string kPlot = VORK_SOURCE_DIR "/tools/plot/vork-plot";
+
+TEST(VorkPlotMultisite, DrawsEveryPairAndMonthOfTheCheck) {
+  TempDir dir;
+  dir.PutText("CHECK.csv",
+              "month,station_a,station_b,statistic,observed,simulated,difference\n"
+              "1,A,B,joint_wet,0.2500,0.2400,-0.0100\n"
+              "2,A,B,joint_wet,0.3000,0.3100,0.0100\n"
+              "1,A,B,amount,0.4000,0.4500,0.0500\n"
+              "1,A,B,tmax,0.9000,0.8800,-0.0200\n"
+              "1,A,B,tmin,0.8000,0.8100,0.0100\n"
+              "1,A,B,radiation,,,\n");
+  std::string err;
+  ASSERT_EQ(dir.Run("'" + kPlot + "' --multisite CHECK.csv --list-series > series.txt", &err), 0)
+      << err;
+  EXPECT_TRUE(dir.Exists("multisite-check.png"));
+  const std::string series = dir.Text("series.txt");
+  for (const char* line :
+       {"multisite-check\tdays wet at both (band +-0.02)\tpairs by month\t0.24 0.31\n",
+        "multisite-check\twet-day amounts (band +-0.05)\tpairs by month\t0.45\n",
+        "multisite-check\tTmax anomalies (band +-0.05)\tpairs by month\t0.88\n",
+        "multisite-check\tradiation anomalies (band +-0.05)\tpairs by month\t\n"}) {
+    EXPECT_NE(series.find(line), std::string::npos) << line << series;
+  }
+  dir.PutText("BAD.csv", "month,variable,station_a,station_b,latent\n1,tmax,A,B,0.5\n");
+  EXPECT_EQ(dir.Run("'" + kPlot + "' --multisite BAD.csv -o out", &err), 1);
+  EXPECT_NE(err.find("BAD.csv: line 1: not a check of vork-stats --multisite"), std::string::npos)
+      << err;
+}
+
+}  // namespace
+}  // namespace vork::testing_support

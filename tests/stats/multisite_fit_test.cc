@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "stats/multisite_fit.h"
+
+namespace vork::stats {
+namespace {
+
+TEST(MultisiteFit, BivariateNormalAndTheJointWetChain) {
+  // Reference values of the bivariate normal distribution function.
+  const struct {
+    double a, b, rho, upper;
+  } kCases[] = {{0, 0, 0.5, 1.0 / 3.0},
+                {0.228, 0.553, 0.5, 0.1899160661},
+                {1, -1, -0.3, 0.1131974054},
+                {0.5, 0.5, 0.0, 0.0951954128}};
+  for (const auto& c : kCases) {
+    EXPECT_NEAR(BivariateUpper(c.a, c.b, c.rho), c.upper, 2e-7) << c.a << " " << c.rho;
+  }
+  // Independent draws: the product of the two chains' wet fractions.
+  const double pa[2] = {0.3, 0.7}, pb[2] = {0.2, 0.6};
+  const double ka = 0.9, kb = 0.8;
+  auto wet = [](const double p[2], double k) { return k * p[0] / (1 - k * p[1] + k * p[0]); };
+  EXPECT_NEAR(JointWetProbability(pa, ka, pb, kb, 0.0), wet(pa, ka) * wet(pb, kb), 1e-9);
+  double last = 0;
+  for (double rho : {-0.5, 0.0, 0.5, 0.9, 0.999}) {
+    const double p = JointWetProbability(pa, ka, pb, kb, rho);
+    EXPECT_GT(p, last) << rho;
+    EXPECT_LE(p, std::min(wet(pa, ka), wet(pb, kb)) + 1e-9);
+    last = p;
+  }
+}
+
+TEST(MultisiteFit, ResidualDrawsRecoverTheirCorrelations) {
+  // The chained deviates lose correlation (the cosine's factor is even in
+  // rho): latent 0.9 gives about 0.68 to every residual.
+  EXPECT_NEAR(RadiusFactor(0.0), M_PI / 4, 1e-4);
+  EXPECT_NEAR(CosineFactor(0.0), 0.0, 1e-6);
+  EXPECT_EQ(CosineFactor(1.0), 1.0);
+  const double same[3] = {0.9, 0.9, 0.9};
+  double t[3];
+  ResidualCorrelations(same, t);
+  for (double v : t) EXPECT_NEAR(v, 0.678, 0.005);
+  const double truth[3][3] = {{0.95, 0.9, 0.8}, {0.7, 0.8, 0.9}, {0.99, 0.5, 0.6}};
+  for (const auto& rho : truth) {
+    ResidualCorrelations(rho, t);
+    double fitted[3];
+    FitResidualDraws(t, fitted);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(fitted[i], rho[i], 0.01) << i;
+  }
+}
+
+}  // namespace
+}  // namespace vork::stats

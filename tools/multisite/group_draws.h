@@ -1,0 +1,70 @@
+// The correlated normals of a group of stations: for every day of the run,
+// every correlated draw of the day (see Slot) gets one vector across the
+// stations, z = L e, with L the Cholesky factor of the month's latent
+// correlations and e independent standard normals. Kept in an unlinked file
+// of the working directory, station by station, so that memory stays one
+// year of the group plus one station's run.
+#ifndef VORK_TOOLS_MULTISITE_GROUP_DRAWS_H_
+#define VORK_TOOLS_MULTISITE_GROUP_DRAWS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "multisite/latent_file.h"
+
+namespace vork::multisite {
+
+// Days are indexed by (year - first_year) * 366 + day of the year - 1.
+inline constexpr int32_t kDaySlots = 366;
+
+struct GroupPeriod {
+  int32_t first_year = 0;
+  int32_t years = 0;
+  int32_t leap_ignored = 0;  // 0 or 1: every year 365 days
+};
+
+// The month (1-12) of day `doy` of `year`, on the program's calendar.
+int32_t MonthOfDay(int32_t year, int32_t doy, int32_t leap_ignored);
+
+class GroupDraws {
+ public:
+  GroupDraws() = default;
+  GroupDraws(const GroupDraws&) = delete;
+  GroupDraws& operator=(const GroupDraws&) = delete;
+  ~GroupDraws();
+  // factors[month - 1][slot]: the packed factors (Cholesky). Writes every
+  // day of `period` for `stations` stations from `seed`.
+  bool Generate(const std::vector<float> (&factors)[12][kSlotCount], size_t stations,
+                uint64_t seed, const GroupPeriod& period, std::string* err);
+  // Station i's normals, kSlotCount a day slot.
+  bool Load(size_t i, std::vector<float>* z, std::string* err) const;
+
+ private:
+  int fd_ = -1;
+  size_t stations_ = 0;
+  size_t station_floats_ = 0;
+};
+
+// Uniforms in (0, 1], as the streams give them, for the draws of station
+// `station` that carry no correlation: a source apart from the group's.
+class UniformSource {
+ public:
+  explicit UniformSource(uint64_t seed, uint64_t station = 0);
+  float Next() {
+    // 24 bits: every value is a float, the smallest 2^-24, the largest 1.
+    return static_cast<float>((Bits() >> 40) + 1) * 0x1.0p-24f;
+  }
+
+ private:
+  uint64_t Bits();
+  uint64_t s_[4];
+};
+
+// The uniform of a normal deviate, Phi(z), kept within the streams' range
+// (0, 1]: never below the smallest value a stream gives.
+float UniformOfNormal(float z);
+
+}  // namespace vork::multisite
+
+#endif  // VORK_TOOLS_MULTISITE_GROUP_DRAWS_H_

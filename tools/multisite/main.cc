@@ -1,0 +1,118 @@
+// vork-multisite: runs the stations of a working directory as one group
+// whose weather is correlated across the stations, each station with its
+// own generator and files.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/run.h"
+#include "multisite/correlation_matrix.h"
+#include "multisite/draw_hook.h"
+#include "multisite/latent_file.h"
+
+namespace {
+
+using namespace vork::multisite;
+
+void Usage(std::FILE* to) {
+  std::fprintf(
+      to,
+      "usage: vork-multisite [--seed N] LATENT.csv\n"
+      "\n"
+      "Runs the stations of the working directory (VORKRUN.DAT and the files it\n"
+      "names, as vork does) day by day as one group: the occurrence draw, the\n"
+      "first amount draw and the three residual draws of a day are correlated\n"
+      "across the stations as LATENT.csv says (written by vork-stats --multisite:\n"
+      "month,variable,station_a,station_b,latent). Every station keeps its own\n"
+      "climate and writes its own NAME.OUT, NAME.DLY and NAME.ERR. The stations\n"
+      "share one period (years, first year, leap-year switch of the site files).\n"
+      "\n"
+      "  --seed N   the group's seed, 0 to 2^64-1 (default 1): the same seed and\n"
+      "             working directory give the same files\n"
+      "  --help     show this text\n");
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vork-multisite: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint64_t seed = 1;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
+    }
+    if (arg == "--seed") {
+      if (i + 1 >= argc) {
+        Usage(stderr);
+        return 2;
+      }
+      const std::string v = argv[++i];
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (ec != std::errc() || p != v.data() + v.size()) {
+        std::fprintf(stderr, "vork-multisite: --seed needs a whole number from 0 to 2^64-1, not %s\n",
+                     v.c_str());
+        return 2;
+      }
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "vork-multisite: unknown option %s\n", arg.c_str());
+      Usage(stderr);
+      return 2;
+    }
+    if (!path.empty()) {
+      Usage(stderr);
+      return 2;
+    }
+    path = arg;
+  }
+  if (path.empty()) {
+    Usage(stderr);
+    return 2;
+  }
+  HookSetUp setup;
+  std::string err;
+  if (!ReadLatentCorrelations(path, &setup.latent, &err)) return Fail(err);
+  for (int month = 1; month <= 12; ++month) {
+    for (int s = 0; s < kSlotCount; ++s) {
+      if (!Cholesky(setup.latent.m[month - 1][s], &setup.factors[month - 1][s])) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "the %s correlations of month %d are not positive definite (smallest "
+                      "eigenvalue %.4f)",
+                      kSlotNames[s], month, MinEigenvalue(setup.latent.m[month - 1][s]));
+        return Fail(path + ": " + buf +
+                    "; vork-stats --multisite writes the nearest matrix that is");
+      }
+    }
+  }
+  // Only the factors are needed from here: a group of 1000 stations holds
+  // 480 MB of matrices.
+  for (auto& month : setup.latent.m) {
+    for (Matrix& m : month) m = Matrix();
+  }
+  setup.latent_path = path;
+  setup.seed = seed;
+  ArmDrawHook(std::move(setup));
+  const int status = vork::RunMain();
+  const std::vector<std::string> idle = StationsNotRun();
+  if (status == 0 && !idle.empty()) {
+    // One line: a group file may name many more stations than a run takes.
+    std::string names;
+    for (size_t i = 0; i < idle.size() && i < 10; ++i) names += (i ? ", " : "") + idle[i];
+    if (idle.size() > 10) names += ", ...";
+    std::fprintf(stderr, "vork-multisite: note: %zu station(s) of %s not in the run list: %s\n",
+                 idle.size(), path.c_str(), names.c_str());
+  }
+  return status;
+}

@@ -1,0 +1,501 @@
+#include "multisite_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "generators/temperature.h"
+#include "multisite/correlation_matrix.h"
+
+namespace vork::stats {
+
+namespace {
+
+using multisite::Matrix;
+
+double Phi(double z) { return 0.5 * std::erfc(-z * M_SQRT1_2); }
+
+double PhiInverse(double p) {
+  if (p <= 0) return -40;
+  if (p >= 1) return 40;
+  double lo = -40, hi = 40;
+  for (int k = 0; k < 100 && hi - lo > 1e-13; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (Phi(mid) < p ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// Gauss-Legendre nodes and weights on [-1, 1].
+struct Legendre {
+  static constexpr int kN = 24;
+  double x[kN], w[kN];
+  Legendre() {
+    for (int i = 0; i < kN; ++i) {
+      double z = std::cos(M_PI * (i + 0.75) / (kN + 0.5)), dp = 0;
+      for (int it = 0; it < 100; ++it) {
+        double p1 = 1, p2 = 0;
+        for (int j = 1; j <= kN; ++j) {
+          const double p3 = p2;
+          p2 = p1;
+          p1 = ((2.0 * j - 1) * z * p2 - (j - 1.0) * p3) / j;
+        }
+        dp = kN * (z * p1 - p2) / (z * z - 1);
+        const double dz = p1 / dp;
+        z -= dz;
+        if (std::fabs(dz) < 1e-15) break;
+      }
+      x[i] = z;
+      w[i] = 2 / ((1 - z * z) * dp * dp);
+    }
+  }
+};
+
+// The two factors of the chained deviates' correlation, on a grid of rho
+// from 0 to 1: E[f(z1) f(z2)] / E[f^2] by the trapezoid rule under the
+// normal weight, exact to many digits for these smooth functions.
+struct ChainFactors {
+  static constexpr int kGrid = 200;
+  double radius[kGrid + 1], cosine[kGrid + 1];
+  ChainFactors() {
+    constexpr double kStep = 0.1, kLimit = 8.5;
+    std::vector<double> x, w;
+    for (double v = -kLimit; v <= kLimit + 1e-9; v += kStep) {
+      x.push_back(v);
+      w.push_back(std::exp(-0.5 * v * v) * kStep / std::sqrt(2 * M_PI));
+    }
+    auto r = [](double z) { return std::sqrt(-2.0 * std::log(std::max(Phi(z), 1e-300))); };
+    auto c = [](double z) { return std::cos(2 * M_PI * Phi(z)); };
+    for (int g = 0; g <= kGrid; ++g) {
+      const double rho = static_cast<double>(g) / kGrid, s = std::sqrt(std::max(0.0, 1 - rho * rho));
+      double er = 0, ec = 0, err = 0, ecc = 0;
+      for (size_t i = 0; i < x.size(); ++i) {
+        const double ri = r(x[i]), ci = c(x[i]);
+        err += w[i] * ri * ri;
+        ecc += w[i] * ci * ci;
+        double sr = 0, sc = 0;
+        for (size_t j = 0; j < x.size(); ++j) {
+          const double z2 = rho * x[i] + s * x[j];
+          sr += w[j] * r(z2);
+          sc += w[j] * c(z2);
+        }
+        er += w[i] * ri * sr;
+        ec += w[i] * ci * sc;
+      }
+      radius[g] = er / err;
+      cosine[g] = ec / ecc;
+    }
+    radius[kGrid] = cosine[kGrid] = 1.0;
+  }
+  static double Interpolate(const double* t, double rho) {
+    rho = std::clamp(std::fabs(rho), 0.0, 1.0);
+    const double pos = rho * kGrid;
+    const int i = std::min(static_cast<int>(pos), kGrid - 1);
+    return t[i] + (t[i + 1] - t[i]) * (pos - i);
+  }
+};
+
+const ChainFactors& Factors() {
+  static const ChainFactors f;
+  return f;
+}
+
+// The rho in [0, 1) at which the increasing function f reaches target.
+template <typename F>
+double Invert(F f, double target, double lo = 0.0, double hi = 0.999) {
+  if (!(target > f(lo))) return lo;
+  if (target >= f(hi)) return hi;
+  for (int k = 0; k < 50; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (f(mid) < target ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// Minimum counts behind an estimate, below which the whole year's is used.
+constexpr double kMinOverlapDays = 730;   // two years
+constexpr double kMinJointWet = 10;       // days both wet
+constexpr double kMinAmountPairs = 20;    // days both wet, for the amounts
+constexpr double kMinAnomalyDays = 60;
+
+}  // namespace
+
+double BivariateUpper(double a, double b, double rho) {
+  // P(Z1 > a, Z2 > b) = P(Z1 < -a, Z2 < -b) = Phi(-a) Phi(-b) plus the
+  // integral of the density over the angle asin(rho).
+  static const Legendre gl;
+  const double h = -a, k = -b;
+  const double base = Phi(h) * Phi(k);
+  if (rho == 0) return base;
+  const double top = std::asin(std::clamp(rho, -0.9999999, 0.9999999));
+  double sum = 0;
+  for (int i = 0; i < Legendre::kN; ++i) {
+    const double t = 0.5 * top * (gl.x[i] + 1);
+    const double st = std::sin(t), ct2 = 1 - st * st;
+    sum += gl.w[i] * std::exp(-(h * h + k * k - 2 * h * k * st) / (2 * ct2));
+  }
+  return std::clamp(base + 0.5 * top * sum / (2 * M_PI), 0.0, 1.0);
+}
+
+double RadiusFactor(double rho) { return ChainFactors::Interpolate(Factors().radius, rho); }
+double CosineFactor(double rho) { return ChainFactors::Interpolate(Factors().cosine, rho); }
+
+double JointWetProbability(const double pa[2], double ka, const double pb[2], double kb,
+                           double rho) {
+  // The chain of the two stations' wet/dry days: state 2 * wet_a + wet_b.
+  double t[4][4];
+  for (int sa = 0; sa < 2; ++sa) {
+    for (int sb = 0; sb < 2; ++sb) {
+      const double qa = pa[sa] * ka, qb = pb[sb] * kb;
+      const double both = BivariateUpper(PhiInverse(1 - pa[sa]), PhiInverse(1 - pb[sb]), rho) *
+                          ka * kb;
+      double* row = t[2 * sa + sb];
+      row[3] = both;
+      row[2] = std::max(0.0, qa - both);
+      row[1] = std::max(0.0, qb - both);
+      row[0] = std::max(0.0, 1 - row[1] - row[2] - row[3]);
+    }
+  }
+  // The stationary distribution: pi (T - I) = 0 with the sum of pi 1, the
+  // last equation replaced by the sum.
+  double m[4][5];
+  for (int u = 0; u < 4; ++u) {
+    for (int v = 0; v < 4; ++v) m[u][v] = (u == 3) ? 1.0 : t[v][u] - (u == v ? 1.0 : 0.0);
+    m[u][4] = u == 3 ? 1.0 : 0.0;
+  }
+  for (int col = 0; col < 4; ++col) {
+    int piv = col;
+    for (int r = col + 1; r < 4; ++r) {
+      if (std::fabs(m[r][col]) > std::fabs(m[piv][col])) piv = r;
+    }
+    for (int q = 0; q < 5; ++q) std::swap(m[col][q], m[piv][q]);
+    if (m[col][col] == 0) return 0;  // no chain: a station never or always wet
+    for (int r = 0; r < 4; ++r) {
+      if (r == col) continue;
+      const double f = m[r][col] / m[col][col];
+      for (int q = col; q < 5; ++q) m[r][q] -= f * m[col][q];
+    }
+  }
+  double pi[4];
+  for (int u = 0; u < 4; ++u) pi[u] = std::max(0.0, m[u][4] / m[u][u]);
+  return pi[3] / (pi[0] + pi[1] + pi[2] + pi[3]);
+}
+
+void ResidualShares(double share[3][3]) {
+  // The residuals' stationary covariance and, for each draw j, its part:
+  // the sum over k of A^k B e_j e_j' B' A'^k, on the diagonal.
+  double total[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) share[i][j] = 0;
+  }
+  for (int j = 0; j < 3; ++j) {
+    double v[3];
+    for (int i = 0; i < 3; ++i) v[i] = kResidualShock[i][j];
+    for (int k = 0; k < 400; ++k) {
+      for (int i = 0; i < 3; ++i) {
+        share[i][j] += v[i] * v[i];
+        total[i] += v[i] * v[i];
+      }
+      double next[3] = {};
+      for (int i = 0; i < 3; ++i) {
+        for (int l = 0; l < 3; ++l) next[i] += kResidualLag[i][l] * v[l];
+      }
+      for (int i = 0; i < 3; ++i) v[i] = next[i];
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) share[i][j] /= total[i];
+  }
+}
+
+void ResidualCorrelations(const double rho[3], double t[3]) {
+  static const auto shares = [] {
+    std::array<std::array<double, 3>, 3> m{};
+    double raw[3][3];
+    ResidualShares(raw);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) m[i][j] = raw[i][j];
+    }
+    return m;
+  }();
+  // Draw j's deviate takes its radius from draw j - 1 (the first from
+  // yesterday's third) and its cosine from draw j.
+  double c[3];
+  for (int j = 0; j < 3; ++j) c[j] = RadiusFactor(rho[(j + 2) % 3]) * CosineFactor(rho[j]);
+  for (int i = 0; i < 3; ++i) {
+    t[i] = 0;
+    for (int j = 0; j < 3; ++j) t[i] += shares[i][j] * c[j];
+  }
+}
+
+void FitResidualDraws(const double target[3], double rho[3]) {
+  auto miss = [&](const double r[3]) {
+    double t[3], sum = 0;
+    ResidualCorrelations(r, t);
+    for (int i = 0; i < 3; ++i) sum += (t[i] - target[i]) * (t[i] - target[i]);
+    return sum;
+  };
+  // The draws interact (each deviate's radius is the previous draw's), so
+  // the three are fitted together, by least squares: a coarse grid, then
+  // coordinate-wise golden sections.
+  double best = INFINITY;
+  for (int i = 0; i <= 10; ++i) {
+    for (int j = 0; j <= 10; ++j) {
+      for (int k = 0; k <= 10; ++k) {
+        const double r[3] = {i / 10.0 * 0.999, j / 10.0 * 0.999, k / 10.0 * 0.999};
+        const double m = miss(r);
+        if (m < best) {
+          best = m;
+          for (int q = 0; q < 3; ++q) rho[q] = r[q];
+        }
+      }
+    }
+  }
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  for (int sweep = 0; sweep < 12; ++sweep) {
+    const double reach = sweep == 0 ? 0.1 : 0.05;
+    for (int q = 0; q < 3; ++q) {
+      double lo = std::max(0.0, rho[q] - reach), hi = std::min(0.9999, rho[q] + reach);
+      double r[3] = {rho[0], rho[1], rho[2]};
+      for (int it = 0; it < 40; ++it) {
+        const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+        r[q] = x1;
+        const double f1 = miss(r);
+        r[q] = x2;
+        const double f2 = miss(r);
+        (f1 < f2 ? hi : lo) = f1 < f2 ? x2 : x1;
+      }
+      r[q] = 0.5 * (lo + hi);
+      if (miss(r) <= miss(rho)) rho[q] = r[q];
+    }
+  }
+}
+
+bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* out,
+                           std::string* err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *err = path + ": cannot be opened";
+    return false;
+  }
+  std::string line;
+  for (int number = 1; number <= 11 && std::getline(in, line); ++number) {
+    if (number < 10) continue;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    double* row = number == 10 ? out->p_wet_dry : out->p_wet_wet;
+    for (int m = 0; m < 12; ++m) {
+      std::string f = line.size() > static_cast<size_t>(6 * m) ? line.substr(6 * m, 6) : "";
+      f.erase(std::remove(f.begin(), f.end(), ' '), f.end());
+      char* end = nullptr;
+      double v = f.empty() ? 0.0 : std::strtod(f.c_str(), &end);
+      if (!f.empty() && end != f.c_str() + f.size()) {
+        *err = path + ": line " + std::to_string(number) + ", columns " +
+               std::to_string(6 * m + 1) + "-" + std::to_string(6 * m + 6) + ": \"" + f +
+               "\" is not a number";
+        return false;
+      }
+      if (f.find('.') == std::string::npos) v /= 100;  // two implied decimals
+      if (!(v > 0 && v < 1)) {
+        *err = path + ": line " + std::to_string(number) + " (" +
+               (number == 10 ? "PW/D" : "PW/W") + "), month " + std::to_string(m + 1) +
+               ": probability " + f +
+               " is not above 0 and below 1 (write the file with vork-stats)";
+        return false;
+      }
+      row[m] = v;
+    }
+    if (number == 11) return true;
+  }
+  *err = path + ": ends before line 11 (PW/W)";
+  return false;
+}
+
+multisite::LatentCorrelations FitLatentCorrelations(
+    const std::vector<std::string>& names, const GroupStatistics& g,
+    const std::vector<StationDrawProbabilities>& draws, const std::vector<TargetShift>* shifts,
+    std::vector<std::string>* notes) {
+  using multisite::kSlotCount;
+  const size_t n = names.size();
+  multisite::LatentCorrelations out;
+  out.stations = names;
+  for (auto& month : out.m) {
+    for (Matrix& m : month) m = Matrix::Identity(n);
+  }
+  char buf[400];
+  // A station's kept share k of month m (the wet draws of at least the
+  // threshold): the k at which the chain of wet days, P(wet | state) =
+  // k p(state), has the record's wet-day fraction w:
+  // w = k pd / (1 - k pw + k pd).
+  auto kept = [&](size_t i, int m) {
+    const StationMonth& sm = g.station[i * 12 + m - 1];
+    const double pd = draws[i].p_wet_dry[m - 1], pw = draws[i].p_wet_wet[m - 1];
+    const double w = sm.days > 0 ? sm.wet / sm.days : 0;
+    return std::clamp(w / (pd * (1 - w) + w * pw), 0.05, 1.0);
+  };
+  for (size_t a = 0; a < n; ++a) {
+    for (size_t b = a + 1; b < n; ++b) {
+      const size_t p = g.PairIndex(a, b);
+      const std::string pair = names[a] + " and " + names[b];
+      if (g.overlap_days[p] < kMinOverlapDays) {
+        std::snprintf(buf, sizeof buf,
+                      "multisite: %s overlap on %.0f days (under two years): taken as "
+                      "independent",
+                      pair.c_str(), g.overlap_days[p]);
+        notes->push_back(buf);
+        continue;
+      }
+      // Sums over a set of months.
+      auto sum = [&](const std::vector<int>& months) {
+        PairMonth w;
+        for (int m : months) {
+          const PairMonth& pm = g.pair[p * 12 + m - 1];
+          w.rain_days += pm.rain_days;
+          w.joint_wet += pm.joint_wet;
+          w.same_previous += pm.same_previous;
+          w.amount.Add(pm.amount);
+          for (int v = 0; v < kPairVarCount; ++v) w.anomaly[v].Add(pm.anomaly[v]);
+        }
+        return w;
+      };
+      auto occurrence = [&](const std::vector<int>& months, double shift) {
+        double observed = 0, days = 0;
+        for (int m : months) {
+          observed += g.pair[p * 12 + m - 1].joint_wet;
+          days += g.pair[p * 12 + m - 1].rain_days;
+        }
+        observed = std::max(0.0, observed + shift * days);
+        auto model = [&](double rho) {
+          double e = 0;
+          for (int m : months) {
+            const double days = g.pair[p * 12 + m - 1].rain_days;
+            if (days == 0) continue;
+            const double pa[2] = {draws[a].p_wet_dry[m - 1], draws[a].p_wet_wet[m - 1]};
+            const double pb[2] = {draws[b].p_wet_dry[m - 1], draws[b].p_wet_wet[m - 1]};
+            e += days * JointWetProbability(pa, kept(a, m), pb, kept(b, m), rho);
+          }
+          return e;
+        };
+        return Invert(model, observed, -0.99, 0.999);
+      };
+      auto amount = [&](const PairMonth& w, double shift) {
+        const double q = w.joint_wet > 0 ? w.same_previous / w.joint_wet : 0;
+        const double r0 = RadiusFactor(0);
+        return Invert([&](double rho) { return CosineFactor(rho) * (q * RadiusFactor(rho) + (1 - q) * r0); },
+                      w.amount.Correlation() + shift);
+      };
+      std::vector<int> year(12);
+      for (int m = 1; m <= 12; ++m) year[m - 1] = m;
+      const PairMonth whole = sum(year);
+      double year_occ = NAN, year_amt = NAN, year_t[3] = {NAN, NAN, NAN};
+      bool said_occ = false, said_amt = false, said_t[3] = {};
+      for (int m = 1; m <= 12; ++m) {
+        const std::vector<int> window = WindowMonths(m, g.window);
+        const PairMonth w = sum(window);
+        const TargetShift none;
+        const TargetShift& shift = shifts != nullptr ? (*shifts)[p * 12 + m - 1] : none;
+        double rho_occ;
+        if (w.joint_wet >= kMinJointWet) {
+          rho_occ = occurrence(window, shift.joint_wet);
+        } else {
+          if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year, 0.0) : 0.0;
+          rho_occ = year_occ;
+          if (!said_occ) {
+            std::snprintf(buf, sizeof buf,
+                          "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
+                          "occurrence from %s",
+                          pair.c_str(), w.joint_wet, m, kMinJointWet,
+                          whole.joint_wet >= kMinJointWet ? "the whole year" : "none (independent)");
+            notes->push_back(buf);
+            said_occ = true;
+          }
+        }
+        double rho_amt;
+        if (w.amount.n >= kMinAmountPairs) {
+          rho_amt = amount(w, shift.amount);
+        } else {
+          if (std::isnan(year_amt)) year_amt = whole.amount.n >= kMinAmountPairs ? amount(whole, 0.0) : 0.0;
+          rho_amt = year_amt;
+          if (!said_amt) {
+            std::snprintf(buf, sizeof buf,
+                          "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
+                          "amounts from %s",
+                          pair.c_str(), w.amount.n, m, kMinAmountPairs,
+                          whole.amount.n >= kMinAmountPairs ? "the whole year" : "none (independent)");
+            notes->push_back(buf);
+            said_amt = true;
+          }
+        }
+        double t[3];
+        static const char* kVar[3] = {"maximum temperatures", "minimum temperatures", "radiation"};
+        for (int v = 0; v < 3; ++v) {
+          if (w.anomaly[v].n >= kMinAnomalyDays) {
+            t[v] = std::clamp(w.anomaly[v].Correlation() + shift.anomaly[v], -1.0, 1.0);
+          } else {
+            if (std::isnan(year_t[v])) {
+              year_t[v] = whole.anomaly[v].n >= kMinAnomalyDays ? whole.anomaly[v].Correlation() : 0.0;
+            }
+            t[v] = year_t[v];
+            if (!said_t[v]) {
+              std::snprintf(buf, sizeof buf,
+                            "multisite: %s: %.0f days with %s at both in the window of month %d (under "
+                            "%.0f): %s",
+                            pair.c_str(), w.anomaly[v].n, kVar[v], m, kMinAnomalyDays,
+                            whole.anomaly[v].n >= kMinAnomalyDays ? "from the whole year"
+                                                                  : "taken as independent");
+              notes->push_back(buf);
+              said_t[v] = true;
+            }
+          }
+          if (std::isnan(t[v])) t[v] = 0;
+        }
+        double rho_res[3];
+        FitResidualDraws(t, rho_res);
+        const double values[kSlotCount] = {rho_occ, rho_amt, rho_res[0], rho_res[1], rho_res[2]};
+        for (int s = 0; s < kSlotCount; ++s) {
+          Matrix& mat = out.m[m - 1][s];
+          mat(a, b) = mat(b, a) = std::round(values[s] * 1e4) / 1e4;
+        }
+      }
+    }
+  }
+  // Every matrix positive definite: the nearest correlation matrix where the
+  // pairwise fit is not. The four decimals written are what the run reads.
+  for (int m = 1; m <= 12; ++m) {
+    for (int s = 0; s < kSlotCount; ++s) {
+      Matrix& mat = out.m[m - 1][s];
+      std::vector<float> l;
+      if (multisite::Cholesky(mat, &l, 1e-6)) continue;
+      double distance = 0;
+      Matrix near = multisite::NearestCorrelation(mat, 1e-4, &distance);
+      for (double& v : near.a) v = std::round(v * 1e4) / 1e4;
+      for (int k = 0; k < 100 && !multisite::Cholesky(near, &l, 1e-6); ++k) {
+        for (size_t i = 0; i < n; ++i) {
+          for (size_t j = 0; j < n; ++j) {
+            if (i != j) near(i, j) = std::trunc(near(i, j) * 0.995 * 1e4) / 1e4;
+          }
+        }
+      }
+      double d = 0;
+      for (size_t i = 0; i < n * n; ++i) d += (near.a[i] - mat.a[i]) * (near.a[i] - mat.a[i]);
+      std::snprintf(buf, sizeof buf,
+                    "multisite: month %d, %s: the pairwise fit is not positive definite "
+                    "(smallest eigenvalue %.4f); the nearest correlation matrix moves it by "
+                    "%.4f (Frobenius norm; largest change %.4f)",
+                    m, multisite::kSlotNames[s], multisite::MinEigenvalue(mat), std::sqrt(d),
+                    [&] {
+                      double mx = 0;
+                      for (size_t i = 0; i < n * n; ++i) mx = std::max(mx, std::fabs(near.a[i] - mat.a[i]));
+                      return mx;
+                    }());
+      notes->push_back(buf);
+      mat = near;
+    }
+  }
+  return out;
+}
+
+}  // namespace vork::stats

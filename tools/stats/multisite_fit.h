@@ -1,0 +1,62 @@
+// The multi-site fit: from the pairwise statistics of the stations' records
+// and each station's calibrated wet-draw probabilities, the latent
+// correlations of the draws that vork-multisite correlates, month by month,
+// each matrix made positive definite.
+#ifndef VORK_TOOLS_STATS_MULTISITE_FIT_H_
+#define VORK_TOOLS_STATS_MULTISITE_FIT_H_
+
+#include <string>
+#include <vector>
+
+#include "multisite/latent_file.h"
+#include "multisite_stats.h"
+
+namespace vork::stats {
+
+// P(Z1 > a, Z2 > b) for standard normals of correlation rho.
+double BivariateUpper(double a, double b, double rho);
+
+// The correlation of two stations' chained Box-Muller deviates whose
+// uniforms have latent correlation rho: the product of its two factors,
+// the radius's (from the carried uniform) and the cosine's (from the new).
+double RadiusFactor(double rho);
+double CosineFactor(double rho);
+
+// The long-run probability that both stations have a wet day, for wet-draw
+// probabilities p[state] (0 after a dry day, 1 after a wet one), kept
+// shares k (the wet draws of at least 1 mm) and latent correlation rho of
+// the occurrence draws.
+double JointWetProbability(const double pa[2], double ka, const double pb[2], double kb,
+                           double rho);
+
+// The cross-station correlations of the residuals of maximum, minimum
+// temperature and radiation when the day's three residual draws have latent
+// correlations rho.
+void ResidualCorrelations(const double rho[3], double t[3]);
+// The rho (each 0 to 1) whose residual correlations come nearest to target,
+// by least squares.
+void FitResidualDraws(const double target[3], double rho[3]);
+
+struct StationDrawProbabilities {
+  double p_wet_dry[12] = {}, p_wet_wet[12] = {};  // rows PW/D and PW/W of its WPM1 file
+};
+
+// Reads rows PW/D and PW/W of a WPM1 file.
+bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* out,
+                           std::string* err);
+
+// What a refinement adds to a pair's targets in a month, from a run's miss.
+struct TargetShift {
+  double joint_wet = 0, amount = 0, anomaly[kPairVarCount] = {0, 0, 0};
+};
+
+// The fit. `shifts` (by PairIndex * 12 + month - 1) may be null. Notes
+// (fallbacks, matrices moved) go to *notes.
+multisite::LatentCorrelations FitLatentCorrelations(
+    const std::vector<std::string>& names, const GroupStatistics& g,
+    const std::vector<StationDrawProbabilities>& draws, const std::vector<TargetShift>* shifts,
+    std::vector<std::string>* notes);
+
+}  // namespace vork::stats
+
+#endif  // VORK_TOOLS_STATS_MULTISITE_FIT_H_

@@ -1,0 +1,254 @@
+#include "multisite_stats.h"
+
+#include <algorithm>
+#include <numeric>
+#include <sstream>
+
+#include "common/layout.h"
+#include "common/text_records.h"
+#include "simulation/daily_output.h"
+
+namespace vork::stats {
+
+namespace {
+
+// Phi^-1 by bisection on erfc: for ranks only, so speed does not matter.
+double NormalQuantile(double p) {
+  double lo = -9, hi = 9;
+  for (int k = 0; k < 60; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (0.5 * std::erfc(-mid * M_SQRT1_2) < p ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+void Place(DailySeries* s, int32_t day, int32_t month, float rain, float tmax, float tmin,
+           float rad) {
+  const size_t i = static_cast<size_t>(day - s->first_day);
+  if (i >= s->month.size()) {
+    s->month.resize(i + 1, 0);
+    s->rain.resize(i + 1, NAN);
+    s->tmax.resize(i + 1, NAN);
+    s->tmin.resize(i + 1, NAN);
+    s->rad.resize(i + 1, NAN);
+  }
+  s->month[i] = static_cast<int8_t>(month);
+  s->rain[i] = rain;
+  s->tmax[i] = tmax;
+  s->tmin[i] = tmin;
+  s->rad[i] = rad;
+}
+
+}  // namespace
+
+double Moments::Correlation() const {
+  if (n < 3) return NAN;
+  const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n, c = sxy - sx * sy / n;
+  if (!(vx > 0) || !(vy > 0)) return NAN;
+  return c / std::sqrt(vx * vy);
+}
+
+DailySeries SeriesFromRecords(const std::vector<DailyRecord>& records, float wet_threshold) {
+  DailySeries s;
+  s.wet_threshold = wet_threshold;
+  if (records.empty()) return s;
+  s.first_day = DayNumber(records.front().year, records.front().month, records.front().day);
+  for (const DailyRecord& r : records) {
+    auto v = [&](Var k) { return r.have[k] ? r.value[k] : NAN; };
+    Place(&s, DayNumber(r.year, r.month, r.day), r.month, v(kRain), v(kTmax), v(kTmin), v(kRad));
+  }
+  return s;
+}
+
+bool SeriesFromDailyFile(const std::string& text, const std::string& name, DailySeries* out,
+                         std::string* err) {
+  static const Layout kDaily(kDailyRecordLayout);
+  static const Layout kHeader(kHeaderRecordLayout);
+  DailySeries s;
+  std::stringstream lines(text);
+  int32_t n = 0;
+  bool first = true;
+  for (std::string line; std::getline(lines, line);) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    int32_t year = 0, month = 0, day = 0, ry = 0, rm = 0, rd = 0;
+    float v[9] = {}, lat = 0, lon = 0, elev = 0;
+    char station[20];
+    const bool header = line.size() > 69;
+    const size_t prcp_column = header ? 32 : 33;
+    if (line.size() >= prcp_column + 6 && line.compare(prcp_column, 6, "******") == 0) {
+      line.replace(prcp_column, 6, "1000.0");
+    }
+    TextRecords src = TextRecords::OneRecord(line, n);
+    ReadError re;
+    const bool ok = header ? kHeader.Read(&src, {year, month, day, In(v, 9), In(station, 20),
+                                                 lat, lon, elev, ry, rm, rd},
+                                          &re)
+                           : kDaily.Read(&src, {year, month, day, In(v, 9)}, &re);
+    if (!ok || month < 1 || month > 12 || day < 1 || day > 31) {
+      *err = name + ": line " + std::to_string(n) + " cannot be read as a daily record";
+      return false;
+    }
+    const int32_t d = DayNumber(year, month, day);
+    if (first) {
+      s.first_day = d;
+      first = false;
+    } else if (d < s.first_day) {
+      *err = name + ": line " + std::to_string(n) + " is dated before the first line";
+      return false;
+    }
+    // The header record holds the precipitation in whole millimetres.
+    Place(&s, d, month, v[3], v[1], v[2], v[0]);
+  }
+  if (first) {
+    *err = name + ": no daily record";
+    return false;
+  }
+  *out = std::move(s);
+  return true;
+}
+
+GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
+  GroupStatistics g;
+  g.n = series.size();
+  const size_t n = g.n;
+  g.station.assign(n * 12, {});
+  g.pair.assign(n * (n - 1) / 2 * 12, {});
+  g.overlap_days.assign(n * (n - 1) / 2, 0);
+  // Each station's means by calendar month and wet/dry state, and the
+  // normal scores of its wet-day amounts by month.
+  struct Own {
+    double sum[kPairVarCount][12][2] = {}, count[kPairVarCount][12][2] = {};
+    std::vector<float> score;       // by day; NaN unless wet
+    std::vector<int32_t> last_wet;  // by day: the latest wet day before it, or -1
+  };
+  std::vector<Own> own(n);
+  int32_t first = INT32_MAX, last = INT32_MIN;
+  for (size_t i = 0; i < n; ++i) {
+    const DailySeries& s = series[i];
+    Own& o = own[i];
+    const size_t len = s.month.size();
+    o.score.assign(len, NAN);
+    o.last_wet.assign(len, -1);
+    std::vector<std::vector<size_t>> wet_days(12);
+    int32_t previous = -1;
+    for (size_t d = 0; d < len; ++d) {
+      const int m = s.month[d];
+      o.last_wet[d] = previous;
+      if (m == 0 || std::isnan(s.rain[d])) continue;
+      const bool wet = s.rain[d] >= s.wet_threshold;
+      StationMonth& sm = g.station[i * 12 + m - 1];
+      sm.days += 1;
+      if (wet) {
+        sm.wet += 1;
+        wet_days[m - 1].push_back(d);
+        previous = static_cast<int32_t>(d) + s.first_day;
+      }
+      const float v[kPairVarCount] = {s.tmax[d], s.tmin[d], s.rad[d]};
+      for (int k = 0; k < kPairVarCount; ++k) {
+        if (std::isnan(v[k])) continue;
+        o.sum[k][m - 1][wet] += v[k];
+        o.count[k][m - 1][wet] += 1;
+      }
+    }
+    for (auto& days : wet_days) {
+      std::vector<size_t> order(days.size());
+      std::iota(order.begin(), order.end(), 0);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](size_t x, size_t y) { return s.rain[days[x]] < s.rain[days[y]]; });
+      // Ties share the mean of their ranks.
+      for (size_t r = 0; r < order.size();) {
+        size_t e = r;
+        while (e + 1 < order.size() && s.rain[days[order[e + 1]]] == s.rain[days[order[r]]]) ++e;
+        const double rank = 0.5 * static_cast<double>(r + e) + 1.0;
+        const float z = static_cast<float>(NormalQuantile((rank - 0.5) / days.size()));
+        for (size_t k = r; k <= e; ++k) o.score[days[order[k]]] = z;
+        r = e + 1;
+      }
+    }
+    if (len > 0) {
+      first = std::min(first, s.first_day);
+      last = std::max(last, s.first_day + static_cast<int32_t>(len) - 1);
+    }
+  }
+  for (int k = 0; k < kPairVarCount; ++k) {
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+      for (int m = 0; m < 12; ++m) any = any || own[i].count[k][m][0] + own[i].count[k][m][1] > 0;
+    }
+    g.have[k] = any;
+  }
+  for (size_t a = 0; a < n; ++a) {
+    for (size_t b = a + 1; b < n; ++b) {
+      const DailySeries &sa = series[a], &sb = series[b];
+      const size_t p = g.PairIndex(a, b);
+      const int32_t from = std::max(sa.first_day, sb.first_day);
+      const int32_t to = std::min(sa.first_day + static_cast<int32_t>(sa.month.size()),
+                                  sb.first_day + static_cast<int32_t>(sb.month.size()));
+      for (int32_t day = from; day < to; ++day) {
+        const size_t da = static_cast<size_t>(day - sa.first_day);
+        const size_t db = static_cast<size_t>(day - sb.first_day);
+        const int m = sa.month[da];
+        if (m == 0 || sb.month[db] == 0) continue;
+        PairMonth& pm = g.pair[p * 12 + m - 1];
+        const float ra = sa.rain[da], rb = sb.rain[db];
+        const bool rain_known = !std::isnan(ra) && !std::isnan(rb);
+        const bool wa = rain_known && ra >= sa.wet_threshold;
+        const bool wb = rain_known && rb >= sb.wet_threshold;
+        if (rain_known) {
+          pm.rain_days += 1;
+          g.overlap_days[p] += 1;
+          pm.wet_a += wa;
+          pm.wet_b += wb;
+          if (wa && wb) {
+            pm.joint_wet += 1;
+            pm.same_previous += own[a].last_wet[da] == own[b].last_wet[db];
+            pm.amount.Add(own[a].score[da], own[b].score[db]);
+          }
+        } else {
+          continue;  // the anomalies need the day's wet/dry state
+        }
+        const float va[kPairVarCount] = {sa.tmax[da], sa.tmin[da], sa.rad[da]};
+        const float vb[kPairVarCount] = {sb.tmax[db], sb.tmin[db], sb.rad[db]};
+        for (int k = 0; k < kPairVarCount; ++k) {
+          if (std::isnan(va[k]) || std::isnan(vb[k])) continue;
+          const double ca = own[a].count[k][m - 1][wa], cb = own[b].count[k][m - 1][wb];
+          pm.anomaly[k].Add(va[k] - own[a].sum[k][m - 1][wa] / ca,
+                            vb[k] - own[b].sum[k][m - 1][wb] / cb);
+        }
+      }
+    }
+  }
+  return g;
+}
+
+std::vector<int> WindowMonths(int m, int window) {
+  std::vector<int> months;
+  if (window >= 12) {
+    for (int k = 1; k <= 12; ++k) months.push_back(k);
+    return months;
+  }
+  for (int k = -(window / 2); k <= window / 2; ++k) months.push_back((m + k + 23) % 12 + 1);
+  return months;
+}
+
+PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int month) {
+  PairSummary s;
+  PairMonth w;
+  const size_t p = g.PairIndex(a, b);
+  for (int k : WindowMonths(month, g.window)) {
+    const PairMonth& pm = g.pair[p * 12 + k - 1];
+    w.rain_days += pm.rain_days;
+    w.joint_wet += pm.joint_wet;
+    w.amount.Add(pm.amount);
+    for (int v = 0; v < kPairVarCount; ++v) w.anomaly[v].Add(pm.anomaly[v]);
+  }
+  s.rain_days = w.rain_days;
+  s.joint_wet_days = w.joint_wet;
+  if (w.rain_days > 0) s.joint_wet = w.joint_wet / w.rain_days;
+  s.amount = w.amount.Correlation();
+  for (int v = 0; v < kPairVarCount; ++v) s.anomaly[v] = w.anomaly[v].Correlation();
+  return s;
+}
+
+}  // namespace vork::stats
