@@ -162,6 +162,7 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
   const std::string ok = "SEATTLE,47.45,-122.31,131,seattle.csv\n";
   d.PutText("nowind.csv", testing_support::RecordWithoutWind(kSeattle));
   d.PutText("noaa.csv", testing_support::ServiceExport(kSeattle));
+  d.PutText("fixed.txt", "  2001   1   1   0.0  10.0   2.0\n");
   const std::string nowind = "NOWIND,47.45,-122.31,131,nowind.csv";
   struct Case {
     std::string table;
@@ -217,6 +218,9 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
        "t.csv: line 2, column 7 (units): units are those of a record"},
       {head + "NOAA,47.45,-122.31,131,noaa.csv\n", refused, "",
        "give the station units metric or standard (or vork-setup --units)"},
+      {"name,latitude,longitude,elevation_m,record,units\nF,1,2,3,fixed.txt,standard\n",
+       "t.csv: line 2, column 6 (units): vork-stats refused it: ", "",
+       "units standard is for CSV exports"},
       {"name,latitude,longitude,elevation_m,record,wind\n" + nowind + ",bad.csv\n",
        "t.csv: line 2, column 6 (wind): vork-stats refused it: " + d.File("bad.csv")},
       {"name,latitude,longitude,elevation_m,record,statistics\n" + nowind + "," + kStats + "\n",
