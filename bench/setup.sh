@@ -1,9 +1,9 @@
 #!/bin/sh
 # Times vork-setup on a table of STATIONS stations (default 1000), each with
 # its own 30-year observed record (1981-2010 of the bundled Heathrow series,
-# one copy per station, so that no two calls share a file), vork-stats run
-# JOBS at a time (default: the cores). vork-stats dominates: about one
-# calibration a station.
+# one copy per station, so that no two calls share a file; the series has no
+# wind speeds, so each station is calm), vork-stats run JOBS at a time
+# (default: the cores). vork-stats dominates: about one calibration a station.
 #   bench/setup.sh [BUILD_DIR] [STATIONS] [JOBS]
 set -eu
 build=$(cd "${1:-build/release}" && pwd)
@@ -15,13 +15,13 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/vork-setup-bench-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/records"
 { head -1 "$record"; grep -E ',(198[1-9]|199[0-9]|200[0-9]|2010)-' "$record"; } >"$dir/records/r.csv"
-echo "name,latitude,longitude,elevation_m,record" >"$dir/stations.csv"
+echo "name,latitude,longitude,elevation_m,record,calm" >"$dir/stations.csv"
 i=1
 while [ "$i" -le "$stations" ]; do
   cp "$dir/records/r.csv" "$dir/records/r$i.csv"
   lat=$(awk -v i="$i" 'BEGIN { printf "%.2f", 35 + (i % 200) * 0.1 }')
   lon=$(awk -v i="$i" 'BEGIN { printf "%.2f", -10 + (i % 300) * 0.1 }')
-  echo "STATION $i,$lat,$lon,$((i % 900)),records/r$i.csv" >>"$dir/stations.csv"
+  echo "STATION $i,$lat,$lon,$((i % 900)),records/r$i.csv,yes" >>"$dir/stations.csv"
   i=$((i + 1))
 done
 start=$(date +%s.%N)

@@ -4,6 +4,7 @@
 #define VORK_TESTS_SETUP_SETUP_RUNNER_H_
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -39,6 +40,42 @@ class SetupDir : public ScratchDir {
     return Run(command, nullptr, err);
   }
 };
+
+// Records made from the bundled Seattle one (date, precipitation, temp_max,
+// temp_min, wind, weather). Without wind speeds, with a radiation column:
+// a season's curve, darker on wet days, whose calibration depends on the
+// latitude.
+inline std::string RecordWithoutWind(const std::string& seattle) {
+  std::string out = "date,precipitation,temp_max,temp_min,radiation\n";
+  const std::vector<std::string> lines = ReadLines(seattle);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    char date[11] = {0};
+    double rain = 0, tmax = 0, tmin = 0;
+    int month = 0, day = 0;
+    if (std::sscanf(lines[i].c_str(), "%10[^,],%lf,%lf,%lf", date, &rain, &tmax, &tmin) != 4 ||
+        std::sscanf(date + 5, "%d-%d", &month, &day) != 2) {
+      continue;
+    }
+    const double doy = (month - 1) * 30.5 + day;
+    double rad = 4 + 22 * (1 - std::cos(2 * 3.14159 * (doy - 10) / 365)) / 2;
+    if (rain >= 1) rad *= 0.35;
+    char row[96];
+    std::snprintf(row, sizeof row, "%s,%.1f,%.1f,%.1f,%.2f\n", date, rain, tmax, tmin, rad);
+    out += row;
+  }
+  return out;
+}
+
+// The same days as a national service exports them: a station column and
+// no units in the header.
+inline std::string ServiceExport(const std::string& seattle) {
+  std::string out = "STATION,DATE,PRCP,TMAX,TMIN,AWND\n";
+  const std::vector<std::string> lines = ReadLines(seattle);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    out += "USW00024233," + lines[i].substr(0, lines[i].rfind(',')) + "\n";
+  }
+  return out;
+}
 
 // One column of a daily file (columns 16-21 radiation, 22-27 Tmax, 28-33
 // Tmin, 34-39 rain, 40-45 humidity, 46-51 wind), the day-15 header record

@@ -160,11 +160,19 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
   d.PutText("bad.WP1", stats);
   const std::string head = "name,latitude,longitude,elevation_m,record\n";
   const std::string ok = "SEATTLE,47.45,-122.31,131,seattle.csv\n";
+  d.PutText("nowind.csv", testing_support::RecordWithoutWind(kSeattle));
+  d.PutText("noaa.csv", testing_support::ServiceExport(kSeattle));
+  d.PutText("fixed.txt", "  2001   1   1   0.0  10.0   2.0\n");
+  const std::string nowind = "NOWIND,47.45,-122.31,131,nowind.csv";
   struct Case {
     std::string table;
     std::string message;
     std::string options = "";
+    std::string also = "";  // further on in the line
   };
+  const std::string refused = "t.csv: line 2, column 5 (record): vork-stats refused it: ";
+  const std::string no_wind =
+      "nowind.csv has no wind speeds: give the station a wind column naming a monthly wind file";
   const Case cases[] = {
       {head + ok, "t.csv: line 2 (--begin): 30 years from 9990 run past 9999", "--begin 9990-01-01 "},
       {"name,latitude,longitude,record\n" + ok, "t.csv: line 1: no column elevation_m"},
@@ -192,6 +200,32 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
       {"name,latitude,longitude,elevation_m,record,begin\n" +
            std::string("SEATTLE,47.45,-122.31,131,seattle.csv,2001-02-29\n"),
        "t.csv: line 2, column 6 (begin): 2001-02-29 is no day of the calendar"},
+      // What vork-stats needs to be told about a record.
+      {head + nowind + "\n", refused, "", no_wind},
+      {"name,latitude,longitude,elevation_m,record,calm\n" + nowind + ",no\n", refused, "--calm ",
+       "or calm yes to write 0 m/s"},
+      {"name,latitude,longitude,elevation_m,record,calm\n" + nowind + ",maybe\n",
+       "t.csv: line 2, column 6 (calm): \"maybe\" is neither yes nor no"},
+      {"name,latitude,longitude,elevation_m,record,units\n" + nowind + ",imperial\n",
+       "t.csv: line 2, column 6 (units): \"imperial\" is neither metric nor standard"},
+      {"name,latitude,longitude,elevation_m,record,wind,calm\n" + nowind + "," + kWind + ",yes\n",
+       "t.csv: line 2, column 7 (calm): calm and a wind file exclude each other"},
+      {"name,latitude,longitude,elevation_m,statistics,wind,calm\nA,1,2,3," + kStats + "," + kWind +
+           ",yes\n",
+       "t.csv: line 2, column 7 (calm): calm is for a record without wind speeds"},
+      {"name,latitude,longitude,elevation_m,statistics,wind,units\nA,1,2,3," + kStats + "," +
+           kWind + ",metric\n",
+       "t.csv: line 2, column 7 (units): units are those of a record"},
+      {head + "NOAA,47.45,-122.31,131,noaa.csv\n", refused, "",
+       "give the station units metric or standard (or vork-setup --units)"},
+      {"name,latitude,longitude,elevation_m,record,units\nF,1,2,3,fixed.txt,standard\n",
+       "t.csv: line 2, column 6 (units): vork-stats refused it: ", "",
+       "units standard is for CSV exports"},
+      {"name,latitude,longitude,elevation_m,record,wind\n" + nowind + ",bad.csv\n",
+       "t.csv: line 2, column 6 (wind): vork-stats refused it: " + d.File("bad.csv")},
+      {"name,latitude,longitude,elevation_m,record,statistics\n" + nowind + "," + kStats + "\n",
+       "t.csv: line 2, column 6 (statistics): a station has either a record or a statistics "
+       "file, not both"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
@@ -199,6 +233,7 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
     std::string out, err;
     EXPECT_EQ(1, d.Setup(c.options + "t.csv work", &out, &err));
     EXPECT_EQ(0u, err.find("vork-setup: " + c.message)) << err;
+    EXPECT_NE(std::string::npos, err.find(c.also)) << err;
     EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
     EXPECT_FALSE(d.Exists("work"));
     for (const auto& entry : std::filesystem::directory_iterator(d.path())) {
@@ -206,6 +241,53 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
           << entry.path();
     }
   }
+}
+
+// A record is read as vork-stats reads it when told the station's latitude
+// and what the table says of its wind and units: the files written are those
+// of a direct call.
+TEST(SetupTable, RecordsAreCalibratedAsVorkStatsIsToldByTheTable) {
+  SetupDir d;
+  d.PutText("nowind.csv", testing_support::RecordWithoutWind(kSeattle));
+  d.PutText("noaa.csv", testing_support::ServiceExport(kSeattle));
+  std::filesystem::copy_file(kWind, d.File("near.wnd"));
+  struct Case {
+    std::string columns, values, options;  // of vork-setup
+    std::string latitude, record, told;    // of the direct call
+    bool calm;                             // named in the summary
+  };
+  const Case cases[] = {
+      {",calm", ",Yes", "", "47.45", "nowind.csv", "--calm", true},
+      {"", "", "--calm ", "47.45", "nowind.csv", "--calm", true},
+      // The station's own wind file goes before --calm.
+      {",wind", ",near.wnd", "--calm ", "-33.95", "nowind.csv", "--wind near.wnd", false},
+      {",units", ",metric", "", "47.45", "noaa.csv", "--units metric", false},
+      {"", "", "--units metric ", "47.45", "noaa.csv", "--units metric", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns + c.values + " " + c.options);
+    d.PutText("t.csv", "name,latitude,longitude,elevation_m,record" + c.columns + "\nS," +
+                           c.latitude + ",-122.31,131," + c.record + c.values + "\n");
+    std::filesystem::remove_all(d.File("work"));
+    std::string out, err;
+    ASSERT_EQ(0, d.Setup(c.options + "t.csv work", &out, &err)) << err;
+    EXPECT_EQ(c.calm, out.find("1 station without wind speeds written calm (0 m/s every day): S") !=
+                          std::string::npos)
+        << out;
+    ASSERT_EQ(0, d.Run("'" + testing_support::BuiltTool("vork-stats") + "' --latitude " +
+                       c.latitude + " " + c.told + " " + c.record + " D.WP1 D.WND"));
+    EXPECT_EQ(d.Text("D.WP1"), d.Text("work/S.WP1"));
+    EXPECT_EQ(d.Text("D.WND"), d.Text("work/S.WND"));
+  }
+  // The radiation row shows the latitude.
+  ASSERT_EQ(
+      0, d.Run("'" + testing_support::BuiltTool("vork-stats") + "' --calm nowind.csv E.WP1 E.WND"));
+  d.PutText("t.csv",
+            "name,latitude,longitude,elevation_m,record,calm\nS,47.45,-122.31,131,"
+            "nowind.csv,yes\n");
+  std::filesystem::remove_all(d.File("work"));
+  ASSERT_EQ(0, d.Setup("t.csv work"));
+  EXPECT_NE(d.Text("E.WP1"), d.Text("work/S.WP1"));
 }
 
 // An existing directory is refused; --update rewrites what vork-setup

@@ -208,8 +208,9 @@ TEST(SetupCommandLine, HelpAndWrongArguments) {
   std::string out, err;
   EXPECT_EQ(0, d.Setup("--help", &out, &err));
   EXPECT_EQ(0u, out.find("usage: vork-setup")) << out;
-  for (const char* args : {"", "t.csv", "--bogus t.csv w", "--years 0 t.csv w", "--years",
-                           "--begin 2001-1-1 t.csv w", "--jobs x t.csv w", "a b c"}) {
+  for (const char* args :
+       {"", "t.csv", "--bogus t.csv w", "--years 0 t.csv w", "--years", "--begin 2001-1-1 t.csv w",
+        "--jobs x t.csv w", "--units imperial t.csv w", "--units", "a b c"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(2, d.Setup(args, &out, &err));
     EXPECT_NE("", err);

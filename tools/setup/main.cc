@@ -38,24 +38,30 @@ constexpr const char* kLog = "vork-setup.log";
 // Notes on shared seed cycles shown in the summary; all of them go to the
 // log when there are more.
 constexpr size_t kShownNotes = 20;
+// Stations written calm named in the summary.
+constexpr size_t kShownCalm = 5;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: vork-setup [--years N] [--begin YYYY-MM-DD] [--same-seeds] [--update]\n"
+               "usage: vork-setup [--years N] [--begin YYYY-MM-DD] [--calm]\n"
+               "                  [--units metric|standard] [--same-seeds] [--update]\n"
                "                  [--jobs J] STATIONS.csv WORKDIR\n"
                "\n"
                "Writes a complete working directory of vork, WORKDIR, from a table of\n"
                "stations: a CSV file with a header line naming its columns, one station\n"
                "a line. Required: name (1-20 characters), latitude, longitude,\n"
                "elevation_m; and either record (an observed daily record, which vork-stats\n"
-               "turns into the station's statistics and wind files, J stations at a time)\n"
-               "or statistics and wind (existing files, copied). Optional, empty for the\n"
-               "default: years (30, or --years), begin (2001-01-01, or --begin),\n"
-               "leap_years (considered or ignored), observed and observed_code (an\n"
-               "observed daily weather file and the digits of its variables),\n"
-               "seed_cycle (0-9999), rain_fraction_factor (1.0), p5mx_years (10),\n"
-               "wet_dry_coefficient (0.75), rain_exponent (1.3), wind_exponent (0.5),\n"
-               "title. File names are relative to the table's directory.\n"
+               "turns into the station's statistics and wind files, J stations at a time,\n"
+               "at the station's latitude) or statistics and wind (existing files,\n"
+               "copied). For a record: wind (a monthly wind file, as vork reads, whose\n"
+               "speeds stand in for a record without any), calm (yes: 0 m/s instead; no),\n"
+               "units (metric or standard: of an export whose header names none).\n"
+               "Optional, empty for the default: years (30, or --years), begin\n"
+               "(2001-01-01, or --begin), leap_years (considered or ignored), observed\n"
+               "and observed_code (an observed daily weather file and the digits of its\n"
+               "variables), seed_cycle (0-9999), rain_fraction_factor (1.0), p5mx_years\n"
+               "(10), wet_dry_coefficient (0.75), rain_exponent (1.3), wind_exponent\n"
+               "(0.5), title. File names are relative to the table's directory.\n"
                "\n"
                "Each station gets a seed cycle of its own, so that no two stations draw\n"
                "the same random numbers at a short lag; the same table always gives the\n"
@@ -64,6 +70,9 @@ void Usage(std::FILE* to) {
                "\n"
                "  --years N           years to simulate (1-9999) for stations without years\n"
                "  --begin YYYY-MM-DD  begin date for stations without begin\n"
+               "  --calm              calm yes for every record without calm or wind of\n"
+               "                      its own: 0 m/s where the record has no wind speeds\n"
+               "  --units metric|standard  units for every record without units of its own\n"
                "  --same-seeds        stations without seed_cycle all take 0, the built-in\n"
                "                      seeds: they all draw the same numbers\n"
                "  --update            write into an existing WORKDIR, replacing only the\n"
@@ -106,6 +115,36 @@ std::string LastLine(const std::string& text) {
   return last;
 }
 
+// A refusal of vork-stats in the terms of the station table: its options
+// are columns here. *column becomes the column the refusal is about.
+std::string InTableTerms(const Station& s, std::string line, std::string* column) {
+  *column = "record";
+  if (line.find(" has no wind speeds: ") != std::string::npos) {
+    return line.substr(0, line.find(" has no wind speeds: ")) +
+           " has no wind speeds: give the station a wind column naming a monthly wind file (a "
+           "nearby station's, as vork reads it), or calm yes to write 0 m/s (vork then simulates "
+           "calm days; vork-setup --calm for every station without wind speeds)";
+  }
+  const std::string wind = "--wind: ";
+  if (line.compare(0, wind.size(), wind) == 0) {
+    *column = "wind";
+    return line.substr(wind.size());
+  }
+  const std::pair<const char*, const char*> options[] = {
+      {"give --units metric or --units standard",
+       "give the station units metric or standard "
+       "(or vork-setup --units)"},
+      {"--units standard is for CSV exports", "units standard is for CSV exports"},
+  };
+  for (const auto& [option, column_words] : options) {
+    const size_t at = line.find(option);
+    if (at == std::string::npos) continue;
+    line.replace(at, std::string(option).size(), column_words);
+    if (!s.units.empty()) *column = "units";
+  }
+  return line;
+}
+
 struct Options {
   TableDefaults defaults;
   bool same_seeds = false;
@@ -133,6 +172,16 @@ int ParseOptions(int argc, char** argv, Options* o) {
       o->same_seeds = true;
     } else if (a == "--update") {
       o->update = true;
+    } else if (a == "--calm") {
+      o->defaults.calm = true;
+    } else if (a == "--units") {
+      const char* v = value("--units");
+      if (v == nullptr) return 2;
+      if (std::string(v) != "metric" && std::string(v) != "standard") {
+        std::fprintf(stderr, "vork-setup: --units takes metric or standard, not \"%s\"\n", v);
+        return 2;
+      }
+      o->defaults.units = v;
     } else if (a == "--years" || a == "--jobs") {
       const char* v = value(a.c_str());
       if (v == nullptr) return 2;
@@ -282,7 +331,15 @@ int main(int argc, char** argv) {
   fs::create_directory(stage / ".logs", ec);
   for (const PlacedStation& p : placed) {
     if (p.station->record.empty()) continue;
-    jobs.push_back({resolve(p.station->record).string(), (stage / (p.stem + ".WP1")).string(),
+    // The radiation model and its floor depend on the latitude.
+    const Station& s = *p.station;
+    char latitude[16];
+    std::snprintf(latitude, sizeof latitude, "%.2f", s.latitude);
+    std::vector<std::string> options = {"--latitude", latitude};
+    if (!s.wind.empty()) options.insert(options.end(), {"--wind", resolve(s.wind).string()});
+    if (s.calm) options.push_back("--calm");
+    if (!s.units.empty()) options.insert(options.end(), {"--units", s.units});
+    jobs.push_back({options, resolve(s.record).string(), (stage / (p.stem + ".WP1")).string(),
                     (stage / (p.stem + ".WND")).string(),
                     (stage / ".logs" / (p.stem + ".log")).string()});
     job_station.push_back(&p);
@@ -293,14 +350,20 @@ int main(int argc, char** argv) {
   }
   std::string log;
   int noted = 0;
+  std::vector<std::string> calm;  // stations written 0 m/s
   for (size_t j = 0; j < jobs.size(); ++j) {
     std::string text;
     ReadFile(jobs[j].log, &text);
     const Station& s = *job_station[j]->station;
     if (jobs[j].status != 0) {
-      const std::string why =
-          jobs[j].status < 0 ? "did not finish" : "refused it: " + LastLine(text);
-      return Fail(o.table + ": " + FileCell(s, "record") + ": vork-stats " + why);
+      std::string column = "record";
+      const std::string why = jobs[j].status < 0
+                                  ? "did not finish"
+                                  : "refused it: " + InTableTerms(s, LastLine(text), &column);
+      return Fail(o.table + ": " + FileCell(s, column) + ": vork-stats " + why);
+    }
+    if (s.calm && text.find("--calm: no wind speed") != std::string::npos) {
+      calm.push_back(s.name);
     }
     if (!text.empty()) {
       ++noted;
@@ -382,6 +445,16 @@ int main(int argc, char** argv) {
                 seeds.shared.size() - kShownNotes, (workdir / kLog).string().c_str());
   }
   for (const std::string& note : seeds.notes) std::printf("vork-setup: %s\n", note.c_str());
+  if (!calm.empty()) {
+    std::string names;
+    for (size_t k = 0; k < calm.size() && k < kShownCalm; ++k) {
+      names += (k == 0 ? "" : ", ") + calm[k];
+    }
+    if (calm.size() > kShownCalm) names += ", ... (their notes in " + std::string(kLog) + ")";
+    std::printf(
+        "vork-setup: %zu station%s without wind speeds written calm (0 m/s every day): %s\n",
+        calm.size(), calm.size() == 1 ? "" : "s", names.c_str());
+  }
   if (noted > 0) {
     std::printf("vork-setup: vork-stats gave notes for %d stations: see %s\n", noted,
                 (workdir / kLog).string().c_str());

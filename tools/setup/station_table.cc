@@ -26,7 +26,9 @@ constexpr Column kColumns[] = {
     {"elevation_m", "metres, -500..9000"},
     {"record", "observed daily record for vork-stats"},
     {"statistics", "an existing WPM1 statistics file"},
-    {"wind", "an existing wind file"},
+    {"wind", "an existing wind file; with record, one for a record without wind speeds"},
+    {"calm", "yes: 0 m/s for a record without wind speeds"},
+    {"units", "metric or standard, of a record whose header names none"},
     {"years", "years to simulate"},
     {"begin", "begin date YYYY-MM-DD"},
     {"leap_years", "considered or ignored"},
@@ -193,15 +195,42 @@ bool ReadRow(RowReader& r, const TableDefaults& d, Station* s) {
   s->statistics_column = r.ColumnNumber("statistics");
   s->wind_column = r.ColumnNumber("wind");
   s->observed_column = r.ColumnNumber("observed");
-  if (!s->record.empty() && (!s->statistics.empty() || !s->wind.empty())) {
-    return r.Fail(s->statistics.empty() ? "wind" : "statistics",
-                  "a station has either a record or statistics and wind files, not both");
+  s->calm_column = r.ColumnNumber("calm");
+  s->units_column = r.ColumnNumber("units");
+  if (!s->record.empty() && !s->statistics.empty()) {
+    return r.Fail("statistics", "a station has either a record or a statistics file, not both");
   }
   if (s->record.empty() && s->statistics.empty()) {
     return r.Fail(r.ColumnNumber("record") ? "record" : "statistics",
                   "no record (or statistics and wind files) for the station");
   }
   if (s->record.empty() && s->wind.empty()) return r.Fail("wind", "statistics without a wind file");
+
+  // Spreadsheets write their booleans TRUE and FALSE.
+  const std::string calm = Lower(r.Field("calm"));
+  if (!calm.empty() && calm != "yes" && calm != "no" && calm != "true" && calm != "false") {
+    return r.Fail("calm", "\"" + r.Field("calm") + "\" is neither yes nor no");
+  }
+  const std::string units = Lower(r.Field("units"));
+  if (!units.empty() && units != "metric" && units != "standard") {
+    return r.Fail("units", "\"" + r.Field("units") + "\" is neither metric nor standard");
+  }
+  if (s->record.empty()) {
+    if (calm == "yes" || calm == "true") {
+      return r.Fail("calm",
+                    "calm is for a record without wind speeds; the station's wind file is "
+                    "given");
+    }
+    if (!units.empty()) return r.Fail("units", "units are those of a record; the station has none");
+  } else {
+    s->calm = calm.empty() ? d.calm && s->wind.empty() : calm == "yes" || calm == "true";
+    if (s->calm && !s->wind.empty()) {
+      return r.Fail("calm",
+                    "calm and a wind file exclude each other: the wind file gives the "
+                    "record's missing wind speeds");
+    }
+    s->units = units.empty() ? d.units : units;
+  }
 
   s->years = d.years;
   s->begin_year = d.begin_year;
@@ -276,7 +305,10 @@ std::string FileCell(const Station& s, const std::string& column) {
   const int32_t n = column == "record"       ? s.record_column
                     : column == "statistics" ? s.statistics_column
                     : column == "wind"       ? s.wind_column
+                    : column == "calm"       ? s.calm_column
+                    : column == "units"      ? s.units_column
                                              : s.observed_column;
+  if (n == 0) return "line " + std::to_string(s.line) + " (--" + column + ")";
   return "line " + std::to_string(s.line) + ", column " + std::to_string(n) + " (" + column + ")";
 }
 

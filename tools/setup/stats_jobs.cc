@@ -37,12 +37,16 @@ pid_t Start(const std::string& program, const StatsJob& job, std::string* err) {
   posix_spawn_file_actions_addopen(&actions, 1, job.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::string args[] = {program, job.record, job.statistics, job.wind};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), job.options.begin(), job.options.end());
+  args.insert(args.end(), {job.record, job.statistics, job.wind});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
   const int rc = program.find('/') == std::string::npos
-                     ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ)
-                     : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+                     ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                     : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     *err = "cannot run " + program + ": " + std::strerror(rc);

@@ -8,8 +8,9 @@
 namespace vork::setup {
 
 struct StatsJob {
-  std::string record;      // path of the observed daily record
-  std::string statistics;  // paths of the two files to write
+  std::vector<std::string> options;  // before the three files
+  std::string record;                // path of the observed daily record
+  std::string statistics;            // paths of the two files to write
   std::string wind;
   std::string log;  // its standard output and error go here
   int status = -1;  // its exit status once run (-1: not run or killed)
@@ -18,7 +19,7 @@ struct StatsJob {
 // The vork-stats to run: the one beside this program, else the one on PATH.
 std::string FindStatsProgram(const char* argv0);
 
-// Runs `program` RECORD STATISTICS WIND for every job, `parallel` at a
+// Runs `program` OPTIONS RECORD STATISTICS WIND for every job, `parallel` at a
 // time, without a shell. Once one fails, no more are started. On SIGINT or
 // SIGTERM the running ones are stopped (SIGTERM) and waited for. False,
 // with *err, when a process cannot be started or the run was interrupted.
