@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -430,8 +431,6 @@ TEST(ExportedRecords, ColumnsInOtherUnitsStopWithOneLine) {
        "column \"Max Temperature (\xC2\xB0" "R)\" in \"\xC2\xB0" "R\": vork-stats reads temp_max "
        "in deg C"},
       {"date,rain,temp_max,temp_min,Wind (Beaufort)", "in \"Beaufort\": vork-stats reads wind in m/s"},
-      {"date,rain,temp_max,temp_min,wind,wind_dir_rad",
-       "column \"wind_dir_rad\" in \"rad\": vork-stats reads wind_dir in degrees"},
       // A daily value in W/m2 may be the mean of the day or of its daylight.
       {"date,rain,temp_max,temp_min,wind,Solar radiation (W/m2)",
        "in \"W/m2\": vork-stats reads radiation in MJ/m2 (or langleys)"},
@@ -515,6 +514,29 @@ std::vector<std::string> Written(const std::vector<Day>& days, const std::string
     lines.push_back(line);
   }
   return lines;
+}
+
+// Directions in radians, as vork-export writes them, give the wind file of
+// the same directions in degrees (none on a sector's edge).
+TEST(ExportedRecords, WindDirectionsInRadiansAreConverted) {
+  const std::vector<std::string> plain = Plain(TwoYears());
+  std::vector<std::string> degrees = WithHeader(plain, plain[0] + ",wind_dir");
+  std::vector<std::string> radians = WithHeader(plain, plain[0] + ",wind_dir_rad");
+  for (size_t i = 1; i < degrees.size(); ++i) {
+    const int32_t deg = static_cast<int32_t>((i * 37) % 360);
+    degrees[i] += "," + std::to_string(deg);
+    radians[i] += "," + Digits17(deg * std::numbers::pi / 180.0);
+  }
+  TempDir dir;
+  dir.PutText("degrees.csv", Join(degrees, "\n"));
+  dir.PutText("radians.csv", Join(radians, "\n"));
+  dir.PutText("none.csv", Join(plain, "\n"));
+  std::string err;
+  const std::string expected = Statistics(dir, "degrees.csv", &err);
+  ASSERT_NE(Statistics(dir, "none.csv", &err), expected);  // the directions are read
+  EXPECT_EQ(expected, Statistics(dir, "radians.csv", &err)) << err;
+  EXPECT_NE(std::string::npos,
+            err.find("vork-stats: wind_dir_rad: converted from radians to degrees\n")) << err;
 }
 
 // A header naming a unit vork-stats converts gives the rows of the same

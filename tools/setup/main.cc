@@ -456,8 +456,8 @@ int main(int argc, char** argv) {
         calm.size(), calm.size() == 1 ? "" : "s", names.c_str());
   }
   if (noted > 0) {
-    std::printf("vork-setup: vork-stats gave notes for %d stations: see %s\n", noted,
-                (workdir / kLog).string().c_str());
+    std::printf("vork-setup: vork-stats gave notes for %d station%s: see %s\n", noted,
+                noted == 1 ? "" : "s", (workdir / kLog).string().c_str());
   }
   std::printf("vork-setup: run it with: cd %s && vork   (or vork-batch split %s OUTDIR)\n",
               workdir.string().c_str(), workdir.string().c_str());

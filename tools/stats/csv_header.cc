@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <numbers>
 
 namespace vork::stats {
 namespace {
@@ -85,8 +86,11 @@ const UnitSpellings kWindSpeedUnits = {
      {"knots", kKn}, {"knot", kKn}, {"kn", kKn}, {"kt", kKn}, {"kts", kKn}, {"ft/s", kFts},
      {"fts-1", kFts}, {"ft/sec", kFts}},
     {}};
+// vork-export writes the daily file's direction in radians.
 const UnitSpellings kDirectionUnits = {
-    {"deg", "degree", "degrees", "degreesfromnorth"}, {}, {"rad", "radians"}};
+    {"deg", "degree", "degrees", "degreesfromnorth"},
+    {{"rad", Conversion::kRadian}, {"radians", Conversion::kRadian}},
+    {}};
 // The program tells langleys from MJ/m2 by their size: both are read as
 // given. Energies per area are the day's total.
 constexpr Conversion kKwh = Conversion::kKilowattHour, kWh = Conversion::kWattHour,
@@ -240,6 +244,7 @@ double Convert(Conversion from, double x) {
     case Conversion::kKilojoule: return x / 1000.0;
     case Conversion::kJoule: return x / 1000000.0;
     case Conversion::kJoulePerSquareCentimetre: return x / 100.0;
+    case Conversion::kRadian: return x * 180.0 / std::numbers::pi;
   }
   return x;
 }
@@ -263,6 +268,7 @@ const char* ConversionText(Conversion from) {
     case Conversion::kKilojoule: return "kJ/m2 to MJ/m2";
     case Conversion::kJoule: return "J/m2 to MJ/m2";
     case Conversion::kJoulePerSquareCentimetre: return "J/cm2 to MJ/m2";
+    case Conversion::kRadian: return "radians to degrees";
   }
   return "";
 }

@@ -22,7 +22,7 @@ constexpr int32_t kTimeColumn = kVarCount + 3;  // the date when no column is na
 enum class Conversion : int32_t {
   kNone, kPercent, kFahrenheit, kKelvin, kInch, kCentimetre, kMetre, kTenthMillimetre,
   kKilometrePerHour, kMilePerHour, kKnot, kFootPerSecond,
-  kKilowattHour, kWattHour, kKilojoule, kJoule, kJoulePerSquareCentimetre
+  kKilowattHour, kWattHour, kKilojoule, kJoule, kJoulePerSquareCentimetre, kRadian
 };
 // A value in `from`, in the unit read: computed in double, as written in
 // the .cc, so that a value that converts exactly gives the float its
