@@ -1,15 +1,16 @@
-// Reading .DLY files through the program's own two record layouts. Every
-// record is written back through its layout and must give the same
-// characters: a file the program did not write, or one cut short or
-// edited, is refused at its first differing line instead of being guessed at.
+// Reading .DLY files through the program's own two record layouts. A quick
+// digit reader proposes each ordinary record's values and the layout writes
+// them back: only identical characters are accepted. Anything else goes
+// through the layout's own reader, whose message names the field.
 #include "daily_file.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string_view>
 
 #include "common/array.h"
 #include "common/calendar.h"
@@ -19,6 +20,8 @@
 
 namespace vork::exporter {
 namespace {
+
+constexpr size_t kBlock = 1 << 20;
 
 const Layout& DailyLayout() {
   static const Layout layout(kDailyRecordLayout);
@@ -47,6 +50,10 @@ size_t RecordLength(bool header) {
   return lengths[header ? 1 : 0];
 }
 
+// Zero-based column of the first value field.
+constexpr size_t kFirstValue[2] = {15, 14};
+constexpr size_t kValueWidth = 6;
+
 // First one-based column where a and b differ.
 size_t FirstDifference(std::string_view a, std::string_view b) {
   size_t i = 0;
@@ -55,9 +62,71 @@ size_t FirstDifference(std::string_view a, std::string_view b) {
 }
 
 std::string Date(int32_t y, int32_t m, int32_t d) {
-  char buf[32];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   return buf;
+}
+
+// A right-aligned integer field: blanks, an optional '-', digits.
+bool QuickInt(const char* p, size_t width, int32_t* out) {
+  size_t i = 0;
+  while (i < width && p[i] == ' ') ++i;
+  bool negative = false;
+  if (i < width && p[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  if (i == width) return false;
+  int32_t v = 0;
+  for (; i < width; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+    v = v * 10 + (p[i] - '0');
+  }
+  *out = negative ? -v : v;
+  return true;
+}
+
+// A value as F6.2 writes it: blanks, an optional '-', digits, '.', two
+// digits. Hundredths over 100 in float are the correctly rounded value of
+// the decimal text, as the layout's reader gives.
+bool QuickReal(const char* p, float* out) {
+  size_t i = 0;
+  while (i < kValueWidth && p[i] == ' ') ++i;
+  bool negative = false;
+  if (i < kValueWidth && p[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  int32_t v = 0;
+  bool point = false;
+  int32_t after = 0;
+  for (; i < kValueWidth; ++i) {
+    if (p[i] == '.' && !point) {
+      point = true;
+    } else if (p[i] >= '0' && p[i] <= '9') {
+      v = v * 10 + (p[i] - '0');
+      after += point ? 1 : 0;
+    } else {
+      return false;
+    }
+  }
+  if (!point || after != 2) return false;
+  const float f = static_cast<float>(v) / 100.0f;
+  *out = negative ? -f : f;
+  return true;
+}
+
+void CopyTexts(std::string_view rec, bool header, Day* day) {
+  for (int k = 0; k < kValueCount; ++k) {
+    const char* p = rec.data() + kFirstValue[header ? 1 : 0] + kValueWidth * k;
+    size_t i = 0;
+    while (i < kValueWidth - 1 && p[i] == ' ') ++i;
+    size_t n = kValueWidth - i;
+    // The header record's whole millimetres ("12.") are written as "12".
+    if (n > 1 && p[i + n - 1] == '.') --n;
+    std::memcpy(day->text[k], p + i, n);
+    day->length[k] = static_cast<uint8_t>(n);
+  }
 }
 
 }  // namespace
@@ -72,109 +141,217 @@ int64_t DayNumber(int32_t y, int32_t m, int32_t d) {
   return era * 146097 + doe - 719468;
 }
 
-bool ReadDailyFile(const std::string& path, Station* st, std::string* error) {
-  auto fail = [&](int32_t line, const std::string& what) {
-    *error = path + (line > 0 ? ": line " + std::to_string(line) : "") + ": " + what;
-    return false;
-  };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(0, std::string("cannot be opened: ") + std::strerror(errno));
-  std::ostringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-
-  st->file = path;
-  {
-    std::string base = path.substr(path.find_last_of('/') + 1);
-    const size_t dot = base.find_last_of('.');
-    st->name = dot == std::string::npos ? base : base.substr(0, dot);
+std::string Printable(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  for (const char ch : message) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      out += ch;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
   }
-  st->days.clear();
+  return out;
+}
+
+DailyReader::DailyReader() : buffer_(kBlock) {}
+
+DailyReader::~DailyReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool DailyReader::Fail(int32_t line, const std::string& what, std::string* error) const {
+  *error = station_.file + (line > 0 ? ": line " + std::to_string(line) : "") + ": " + what;
+  return false;
+}
+
+bool DailyReader::NextLine(std::string_view* line, std::string* error) {
+  for (;;) {
+    const char* start = buffer_.data() + begin_;
+    const void* nl = std::memchr(start, '\n', end_ - begin_);
+    if (nl != nullptr) {
+      const size_t n = static_cast<const char*>(nl) - start;
+      *line = std::string_view(start, n);
+      begin_ += n + 1;
+      return true;
+    }
+    if (eof_) {
+      if (begin_ == end_) return false;
+      *line = std::string_view(start, end_ - begin_);
+      begin_ = end_;
+      return true;
+    }
+    // Keep the unread part, then fill the rest of the buffer.
+    std::memmove(buffer_.data(), start, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a line longer than a block
+    const ssize_t got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fail(0, std::string("cannot be read: ") + std::strerror(errno), error);
+    }
+    if (got == 0) eof_ = true;
+    end_ += static_cast<size_t>(got);
+  }
+}
+
+bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
+  std::string_view rec;
+  error->clear();
+  if (!NextLine(&rec, error)) return false;
+  ++line_;
+  if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
   const size_t daily_length = RecordLength(false);
   const size_t header_length = RecordLength(true);
-
-  int32_t line = 0;
-  bool leap_day_seen = false;
-  std::string rewritten;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string_view rec(text.data() + pos, end - pos);
-    pos = end + 1;
-    ++line;
-    if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
-    if (rec.size() != daily_length && rec.size() != header_length) {
-      return fail(line, "a record of " + std::to_string(rec.size()) +
-                            " columns; a daily record has " + std::to_string(daily_length) +
-                            " (the day-15 header record " + std::to_string(header_length) + ")");
-    }
-    const bool header = rec.size() == header_length;
-    Day day{};
+  if (rec.size() != daily_length && rec.size() != header_length) {
+    return Fail(line_,
+                "a record of " + std::to_string(rec.size()) + " columns; a daily record has " +
+                    std::to_string(daily_length) + " (the day-15 header record " +
+                    std::to_string(header_length) + ")",
+                error);
+  }
+  *header = rec.size() == header_length;
+  int32_t ints[3];
+  bool quick = !*header;
+  for (int k = 0; k < 3 && quick; ++k) quick = QuickInt(rec.data() + 2 + 4 * k, 4, &ints[k]);
+  for (int k = 0; k < kValueCount && quick; ++k) {
+    quick = QuickReal(rec.data() + kFirstValue[0] + kValueWidth * k, &day->v[k]);
+  }
+  if (quick) {
+    rewritten_.clear();
+    DailyLayout().WriteNumbers(ints, 3, day->v, kValueCount, &rewritten_);
+    quick = rewritten_.size() == rec.size() + 2 && std::memcmp(rewritten_.data(), rec.data(), rec.size()) == 0;
+    day->year = ints[0];
+    day->month = ints[1];
+    day->day = ints[2];
+  }
+  if (!quick) {
+    // The layout's own reader: the authority, and the messages.
     Text<20> name;
     float lat = 0, lon = 0, elev = 0;
     int32_t ry = 0, rm = 0, rd = 0;
-    TextRecords src = TextRecords::OneRecord(rec, line);
+    TextRecords src = TextRecords::OneRecord(rec, line_);
     ReadError err;
     const bool ok =
-        header ? HeaderLayout().Read(&src, {day.year, day.month, day.day, In(day.v, kValueCount),
-                                            name, lat, lon, elev, ry, rm, rd},
-                                     &err)
-               : DailyLayout().Read(&src, {day.year, day.month, day.day, In(day.v, kValueCount)},
-                                    &err);
-    if (!ok) return fail(0, err.Detail() + " is not a number");
-    rewritten.clear();
-    if (header) {
-      HeaderLayout().Write({day.year, day.month, day.day, Out(day.v, kValueCount), name, lat, lon,
+        *header ? HeaderLayout().Read(&src, {day->year, day->month, day->day, In(day->v, kValueCount),
+                                             name, lat, lon, elev, ry, rm, rd},
+                                      &err)
+                : DailyLayout().Read(&src, {day->year, day->month, day->day, In(day->v, kValueCount)},
+                                     &err);
+    if (!ok) return Fail(0, err.Detail() + " is not a number", error);
+    rewritten_.clear();
+    if (*header) {
+      HeaderLayout().Write({day->year, day->month, day->day, Out(day->v, kValueCount), name, lat, lon,
                             elev, ry, rm, rd},
-                           &rewritten);
+                           &rewritten_);
     } else {
-      DailyLayout().Write({day.year, day.month, day.day, Out(day.v, kValueCount)}, &rewritten);
+      DailyLayout().Write({day->year, day->month, day->day, Out(day->v, kValueCount)}, &rewritten_);
     }
-    rewritten.resize(rewritten.size() - 2);
-    if (rewritten != rec) {
-      return fail(line, "column " + std::to_string(FirstDifference(rec, rewritten)) +
-                            " is not as vork writes a daily record");
+    rewritten_.resize(rewritten_.size() - 2);
+    if (rewritten_ != rec) {
+      return Fail(line_,
+                  "column " + std::to_string(FirstDifference(rec, rewritten_)) +
+                      " is not as vork writes a daily record",
+                  error);
     }
-    if (day.month < 1 || day.month > 12 || day.day < 1 ||
-        day.day > DaysInMonth(day.year, day.month)) {
-      return fail(line, "no such date: year " + std::to_string(day.year) + ", month " +
-                            std::to_string(day.month) + ", day " + std::to_string(day.day));
+    if (*header) {
+      station_.name = std::string(name.Trimmed());
+      station_.lat = lat;
+      station_.lon = lon;
+      station_.elev = elev;
+      station_.run_year = ry;
+      station_.run_month = rm;
+      station_.run_day = rd;
     }
-    for (int k = 0; k < kValueCount; ++k) day.decimals[k] = 2;
-    if (!st->days.empty()) {
-      const Day& prev = st->days.back();
-      const int64_t step = DayNumber(day.year, day.month, day.day) -
-                           DayNumber(prev.year, prev.month, prev.day);
-      const bool skips_leap_day = step == 2 && day.month == 3 && day.day == 1;
-      if (step != 1 && !skips_leap_day) {
-        return fail(line, Date(day.year, day.month, day.day) + " does not follow " +
-                              Date(prev.year, prev.month, prev.day));
-      }
-      if (skips_leap_day) st->leap_days_missing = true;
-    }
-    // A run either has every 29 February or none.
-    if (day.month == 2 && day.day == 29) leap_day_seen = true;
-    if (leap_day_seen && st->leap_days_missing) {
-      return fail(line, "29 February is in one leap year of the file and not in another");
-    }
-    if (header) {
-      if (st->has_header || day.month != 1 || day.day != 15 ||
-          (!st->days.empty() && st->days.front().year != day.year)) {
-        return fail(line, "a header record on a day other than 15 January of the first year");
-      }
-      day.decimals[kPrcp] = 0;
-      st->has_header = true;
-      st->name = std::string(name.Trimmed());
-      st->lat = lat;
-      st->lon = lon;
-      st->elev = elev;
-      st->run_year = ry;
-      st->run_month = rm;
-      st->run_day = rd;
-    }
-    st->days.push_back(day);
   }
-  if (st->days.empty()) return fail(0, "no daily records");
+  CopyTexts(rec, *header, day);
+  if (day->month < 1 || day->month > 12 || day->day < 1 ||
+      day->day > DaysInMonth(day->year, day->month)) {
+    return Fail(line_,
+                "no such date: year " + std::to_string(day->year) + ", month " +
+                    std::to_string(day->month) + ", day " + std::to_string(day->day),
+                error);
+  }
+  if (have_previous_) {
+    const Day& prev = previous_;
+    const int64_t step =
+        DayNumber(day->year, day->month, day->day) - DayNumber(prev.year, prev.month, prev.day);
+    const bool skips_leap_day = step == 2 && day->month == 3 && day->day == 1;
+    if (step != 1 && !skips_leap_day) {
+      return Fail(line_,
+                  Date(day->year, day->month, day->day) + " does not follow " +
+                      Date(prev.year, prev.month, prev.day),
+                  error);
+    }
+    if (skips_leap_day) leap_days_missing_ = true;
+  }
+  // A run either has every 29 February or none.
+  if (day->month == 2 && day->day == 29) leap_day_seen_ = true;
+  if (leap_day_seen_ && leap_days_missing_) {
+    return Fail(line_, "29 February is in one leap year of the file and not in another", error);
+  }
+  if (*header && (station_.has_header || day->month != 1 || day->day != 15 ||
+                  (have_previous_ && station_.first_year != day->year))) {
+    return Fail(line_, "a header record on a day other than 15 January of the first year", error);
+  }
+  if (*header) station_.has_header = true;
+  if (!have_previous_) {
+    station_.first_year = day->year;
+    station_.first_month = day->month;
+    station_.first_day = day->day;
+  }
+  have_previous_ = true;
+  previous_ = *day;
+  return true;
+}
+
+bool DailyReader::Open(const std::string& path, std::string* error) {
+  station_ = Station();
+  station_.file = path;
+  {
+    std::string base = path.substr(path.find_last_of('/') + 1);
+    const size_t dot = base.find_last_of('.');
+    station_.name = dot == std::string::npos ? base : base.substr(0, dot);
+  }
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return Fail(0, std::string("cannot be opened: ") + std::strerror(errno), error);
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return Fail(0, std::string("cannot be read: ") + std::strerror(errno), error);
+  // Up to the header record, which can only be 15 January of the first year.
+  Day day;
+  bool header = false;
+  while (pending_.size() < 15 && ReadRecord(&day, &header, error)) {
+    pending_.push_back(day);
+    if (header || day.month != 1 || day.day >= 15) break;
+  }
+  if (!error->empty()) return false;
+  if (pending_.empty()) return Fail(0, "no daily records", error);
+  // Every record after the header record has the ordinary length.
+  const int64_t ordinary = static_cast<int64_t>(RecordLength(false)) + 2;
+  const int64_t extra = station_.has_header ? static_cast<int64_t>(RecordLength(true) - RecordLength(false)) : 0;
+  const int64_t records = (static_cast<int64_t>(st.st_size) - extra + ordinary - 1) / ordinary;
+  const int64_t last = DayNumber(station_.first_year, station_.first_month, station_.first_day) + records - 1;
+  // The year of the day number `last` (leap days skipped only move it by days).
+  int32_t y = station_.first_year + static_cast<int32_t>((last - DayNumber(station_.first_year, 1, 1)) / 366);
+  while (DayNumber(y + 1, 1, 1) <= last) ++y;
+  station_.last_year = y;
+  return true;
+}
+
+bool DailyReader::Next(Day* day, std::string* error) {
+  error->clear();
+  if (next_pending_ < pending_.size()) {
+    *day = pending_[next_pending_++];
+    ++days_read_;
+    return true;
+  }
+  bool header = false;
+  if (!ReadRecord(day, &header, error)) return false;
+  ++days_read_;
   return true;
 }
 
