@@ -296,6 +296,11 @@ int main(int argc, char** argv) {
     std::vector<FileIdentity> seen;
     for (size_t i = 0; i < targets.size(); ++i) {
       const std::string& path = targets[i].first;
+      std::error_code ec;
+      if (fs::is_directory(path, ec)) {
+        return Fail(path + ": is a directory (the output for " + targets[i].second +
+                    "); nothing was written");
+      }
       FileIdentity id;
       if (!IdentifyPath(path, &id)) id = {0, 0, fs::absolute(path).lexically_normal().string()};
       for (const Input& in : input_files) {
@@ -336,7 +341,13 @@ int main(int argc, char** argv) {
   if (format == "nc") {
     const std::string& path = targets[0].first;
     const std::string temp = set.Add(path);
-    if (!WriteNetcdf(stations, temp, path, command_line, &error)) return fail(error);
+    if (!WriteNetcdf(stations, temp, path, command_line, &error)) {
+      fail(error);
+      // The HDF5 library can crash at exit after a file it failed to write
+      // (a full disk): nothing is left to finish.
+      std::fflush(stderr);
+      _exit(1);
+    }
   } else {
     std::string table = "name,code,file\n";
     for (size_t i = 0; i < stations.size(); ++i) {
