@@ -260,8 +260,8 @@ bool WriteWth(const std::string& dly, const std::string& code, OutputFile* out, 
   b += "! TAV: mean of (TMAX+TMIN)/2 over all days; AMP: range of its 12 monthly means\n";
   b += "! RHUM: daily mean relative humidity, %; WIND: daily wind run, km/day\n";
   b += "! REFHT, WNDHT: sensor heights unknown (-99)\n";
-  b += Printf("! TMAX = TMIN = 0 on %lld days, written with TMAX 0.01 (DSSAT stops on such a day)\n",
-              static_cast<long long>(pass.frozen_days));
+  b += Printf("! TMAX = TMIN = 0 on %lld day%s, written with TMAX 0.01 (DSSAT stops on such a day)\n",
+              static_cast<long long>(pass.frozen_days), pass.frozen_days == 1 ? "" : "s");
   b += "\n@ INSI      LAT     LONG    ELEV   TAV   AMP REFHT WNDHT\n";
   if (st.has_header) {
     b += Printf("  %s%9.2f%9.2f%8.1f", code.c_str(), static_cast<double>(st.lat),
