@@ -221,10 +221,12 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
   for (int k = 0; k < kValueCount && quick; ++k) {
     quick = QuickReal(rec.data() + kFirstValue[0] + kValueWidth * k, &day->v[k]);
   }
-  if (quick) {
+  if (quick && verify_) {
     rewritten_.clear();
     DailyLayout().WriteNumbers(ints, 3, day->v, kValueCount, &rewritten_);
     quick = rewritten_.size() == rec.size() + 2 && std::memcmp(rewritten_.data(), rec.data(), rec.size()) == 0;
+  }
+  if (quick) {
     day->year = ints[0];
     day->month = ints[1];
     day->day = ints[2];
@@ -268,7 +270,7 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
       station_.run_day = rd;
     }
   }
-  CopyTexts(rec, *header, day);
+  if (verify_) CopyTexts(rec, *header, day);
   if (day->month < 1 || day->month > 12 || day->day < 1 ||
       day->day > DaysInMonth(day->year, day->month)) {
     return Fail(line_,
@@ -277,14 +279,18 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
                 error);
   }
   if (have_previous_) {
-    const Day& prev = previous_;
-    const int64_t step =
-        DayNumber(day->year, day->month, day->day) - DayNumber(prev.year, prev.month, prev.day);
-    const bool skips_leap_day = step == 2 && day->month == 3 && day->day == 1;
-    if (step != 1 && !skips_leap_day) {
+    // The day after the previous one, or 1 March after 28 February of a
+    // leap year (leap years ignored).
+    const bool next_day = day->year == prev_year_ && day->month == prev_month_ && day->day == prev_day_ + 1;
+    const bool month_end = prev_day_ == DaysInMonth(prev_year_, prev_month_) && day->day == 1 &&
+                           ((day->year == prev_year_ && day->month == prev_month_ + 1) ||
+                            (day->year == prev_year_ + 1 && prev_month_ == 12 && day->month == 1));
+    const bool skips_leap_day = day->year == prev_year_ && prev_month_ == 2 && prev_day_ == 28 &&
+                                day->month == 3 && day->day == 1 && IsLeapYear(day->year);
+    if (!next_day && !month_end && !skips_leap_day) {
       return Fail(line_,
                   Date(day->year, day->month, day->day) + " does not follow " +
-                      Date(prev.year, prev.month, prev.day),
+                      Date(prev_year_, prev_month_, prev_day_),
                   error);
     }
     if (skips_leap_day) leap_days_missing_ = true;
@@ -305,11 +311,14 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
     station_.first_day = day->day;
   }
   have_previous_ = true;
-  previous_ = *day;
+  prev_year_ = day->year;
+  prev_month_ = day->month;
+  prev_day_ = day->day;
   return true;
 }
 
-bool DailyReader::Open(const std::string& path, std::string* error) {
+bool DailyReader::Open(const std::string& path, std::string* error, bool verify) {
+  verify_ = verify;
   station_ = Station();
   station_.file = path;
   {

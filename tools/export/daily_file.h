@@ -51,8 +51,10 @@ class DailyReader {
   DailyReader& operator=(const DailyReader&) = delete;
 
   // Opens `path` and reads up to the day-15 header record. False with one
-  // line in *error naming the file (and line).
-  bool Open(const std::string& path, std::string* error);
+  // line in *error naming the file (and line). Without `verify` the records
+  // are read but not written back, and the days have no texts: for a first
+  // pass over a file that a second, verifying pass then writes out.
+  bool Open(const std::string& path, std::string* error, bool verify = true);
   const Station& station() const { return station_; }
   // The next day: true with *day, false at the end (error empty) or on a
   // fault (*error set).
@@ -75,8 +77,9 @@ class DailyReader {
   int32_t line_ = 0;
   std::vector<Day> pending_;  // read by Open, not yet returned
   size_t next_pending_ = 0;
+  bool verify_ = true;
   bool have_previous_ = false;
-  Day previous_{};
+  int32_t prev_year_ = 0, prev_month_ = 0, prev_day_ = 0;
   bool leap_day_seen_ = false, leap_days_missing_ = false;
   int64_t days_read_ = 0;
   std::string rewritten_;

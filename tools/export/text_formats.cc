@@ -98,7 +98,7 @@ struct FirstPass {
 };
 bool ReadFirstPass(const std::string& dly, FirstPass* pass, std::string* error) {
   DailyReader in;
-  if (!in.Open(dly, error)) return false;
+  if (!in.Open(dly, error, false)) return false;
   Day d;
   while (in.Next(&d, error)) {
     pass->climate.Add(d);
