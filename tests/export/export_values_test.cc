@@ -90,6 +90,13 @@ TEST(VorkExportValues, HeaderFiguresAndTheLeapDayByHand) {
   EXPECT_EQ("00060    5.00   14.00   10.00    1.25      50   172.8", LineStartingWith(wth, "00060"));
   EXPECT_EQ("00060", wth.back().substr(0, 5));
   EXPECT_EQ("name,code,file\nTINY,TINY,TINY0001.WTH\n", dir.Text("vork-wth-codes.csv"));
+  EXPECT_EQ(std::string::npos, dir.Text("TINY0001.WTH").find("TAV is 0 or below"));
+  // January alone: TAV 0, which DSSAT takes for missing; the file says so.
+  std::vector<FixtureDay> january = JanFeb2000();
+  january.resize(31);
+  dir.PutText("COLD.DLY", DailyFile("COLD", january));
+  ASSERT_EQ(0, dir.Export("wth COLD.DLY", &err)) << err;
+  EXPECT_NE(std::string::npos, dir.Text("COLD0001.WTH").find("! TAV is 0 or below: DSSAT takes it for missing"));
 
   ASSERT_EQ(0, dir.Export("met TINY.DLY", &err)) << err;
   const std::vector<std::string> met = dir.Lines("TINY.met");

@@ -262,6 +262,10 @@ bool WriteWth(const std::string& dly, const std::string& code, OutputFile* out, 
   b += "! REFHT, WNDHT: sensor heights unknown (-99)\n";
   b += Printf("! TMAX = TMIN = 0 on %lld day%s, written with TMAX 0.01 (DSSAT stops on such a day)\n",
               static_cast<long long>(pass.frozen_days), pass.frozen_days == 1 ? "" : "s");
+  if (pass.climate.MeanOfDays() < 0.05) {
+    // Written as it is; the reader takes TAV <= 0 for missing.
+    b += "! TAV is 0 or below: DSSAT takes it for missing and uses 20 C in its place\n";
+  }
   b += "\n@ INSI      LAT     LONG    ELEV   TAV   AMP REFHT WNDHT\n";
   if (st.has_header) {
     b += Printf("  %s%9.2f%9.2f%8.1f", code.c_str(), static_cast<double>(st.lat),
