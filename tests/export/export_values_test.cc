@@ -4,6 +4,7 @@
 // users have (pandas, xarray, R ncdf4, CDO, NCO).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -116,10 +117,39 @@ TEST(VorkExportValues, HeaderFiguresAndTheLeapDayByHand) {
   ASSERT_EQ(0, dir.Export("nc TINY.DLY", &err)) << err;
   ASSERT_EQ(0, dir.Run("ncdump -v time,time_bnds,tasmax TINY.nc", &err)) << err;
   const std::string cdl = dir.Text("stdout.txt");
-  EXPECT_NE(std::string::npos, cdl.find("time = UNLIMITED ; // (60 currently)")) << cdl;
+  EXPECT_NE(std::string::npos, cdl.find("time = 60 ;")) << cdl;
   EXPECT_NE(std::string::npos, cdl.find("11015, 11016 ;")) << cdl;
   EXPECT_NE(std::string::npos, cdl.find("  11015, 11016,\n  11016, 11017 ;")) << cdl;
   EXPECT_NE(std::string::npos, cdl.find("float tasmax(time, station)")) << cdl;
+}
+
+// Names and the NetCDF time axis come from a file's length before its days
+// are read: with LF line ends too, and with leap years ignored (DRYPLAIN,
+// 1995-2004: 3650 records over 3653 days).
+TEST(VorkExportValues, TheLastDayComesFromTheLength) {
+  for (const bool lf : {false, true}) {
+    ExportDir dir;
+    for (const char* name : {"SEATTLE.DLY", "DRYPLAIN.DLY"}) {
+      std::string text = ReadFile(ExampleRunDir() + "/" + name);
+      if (lf) text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+      dir.PutText(name, text);
+    }
+    std::string err;
+    ASSERT_EQ(0, dir.Export("wth SEATTLE.DLY", &err)) << err;
+    EXPECT_TRUE(dir.Exists("SEAT0110.WTH")) << lf;
+    ASSERT_EQ(0, dir.Export("nc DRYPLAIN.DLY", &err)) << err;
+    ASSERT_EQ(0, dir.Run("ncdump -h DRYPLAIN.nc", &err)) << err;
+    EXPECT_NE(std::string::npos, dir.Text("stdout.txt").find("time = 3653 ;")) << lf;
+  }
+  // A file whose length does not fit its records (line ends mixed) is refused.
+  ExportDir dir;
+  std::string text = ReadFile(ExampleRunDir() + "/SEATTLE.DLY");
+  text.erase(text.find('\r'), 1);
+  dir.PutText("SEATTLE.DLY", text);
+  std::string err;
+  EXPECT_EQ(1, dir.Export("csv SEATTLE.DLY", &err));
+  EXPECT_NE(std::string::npos, err.find("SEATTLE.DLY: the last record is of 2010-12-31, not of")) << err;
+  EXPECT_FALSE(dir.Exists("SEATTLE.csv"));
 }
 
 // The code rule: the first four letters or digits where no other station

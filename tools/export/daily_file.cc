@@ -141,6 +141,21 @@ int64_t DayNumber(int32_t y, int32_t m, int32_t d) {
   return era * 146097 + doe - 719468;
 }
 
+void CivilFromDays(int64_t z, int32_t* year, int32_t* month, int32_t* day) {
+  // Civil from days (H. Hinnant's algorithm).
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  *year = static_cast<int32_t>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+  *month = static_cast<int32_t>(m);
+  *day = static_cast<int32_t>(d);
+}
+
 std::string Printable(std::string_view message) {
   std::string out;
   out.reserve(message.size());
@@ -204,6 +219,7 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
   error->clear();
   if (!NextLine(&rec, error)) return false;
   ++line_;
+  if (line_ == 1) crlf_ = !rec.empty() && rec.back() == '\r';
   if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
   const size_t daily_length = RecordLength(false);
   const size_t header_length = RecordLength(true);
@@ -340,13 +356,38 @@ bool DailyReader::Open(const std::string& path, std::string* error, bool verify)
   if (!error->empty()) return false;
   if (pending_.empty()) return Fail(0, "no daily records", error);
   // Every record after the header record has the ordinary length.
-  const int64_t ordinary = static_cast<int64_t>(RecordLength(false)) + 2;
-  const int64_t extra = station_.has_header ? static_cast<int64_t>(RecordLength(true) - RecordLength(false)) : 0;
+  const int64_t ordinary = static_cast<int64_t>(RecordLength(false)) + (crlf_ ? 2 : 1);
+  const bool has_header = station_.has_header;
+  const int64_t extra = has_header ? static_cast<int64_t>(RecordLength(true) - RecordLength(false)) : 0;
   const int64_t records = (static_cast<int64_t>(st.st_size) - extra + ordinary - 1) / ordinary;
-  const int64_t last = DayNumber(station_.first_year, station_.first_month, station_.first_day) + records - 1;
-  // The year of the day number `last` (leap days skipped only move it by days).
-  int32_t y = station_.first_year + static_cast<int32_t>((last - DayNumber(station_.first_year, 1, 1)) / 366);
-  while (DayNumber(y + 1, 1, 1) <= last) ++y;
+  const int64_t first = DayNumber(station_.first_year, station_.first_month, station_.first_day);
+  const int64_t header_index = has_header ? DayNumber(station_.first_year, 1, 15) - first : -1;
+  // Leap years ignored? The record where the first 29 February would be
+  // tells: 29 February, or 1 March.
+  bool no_leap = false;
+  int32_t leap = station_.first_year;
+  while (!IsLeapYear(leap) || DayNumber(leap, 2, 29) < first) ++leap;
+  const int64_t at = DayNumber(leap, 2, 29) - first;
+  if (at < records) {
+    char rec[16] = {};
+    const off_t offset = static_cast<off_t>(at * ordinary + (has_header && at > header_index ? extra : 0));
+    int32_t m = 0, d = 0;
+    if (pread(fd_, rec, 14, offset) == 14 && QuickInt(rec + 6, 4, &m) && QuickInt(rec + 10, 4, &d)) {
+      no_leap = !(m == 2 && d == 29);
+    }
+  }
+  int64_t last = first + records - 1;
+  while (no_leap) {
+    int64_t skipped = 0;
+    for (int32_t y = station_.first_year; DayNumber(y, 1, 1) <= last; ++y) {
+      skipped += IsLeapYear(y) && DayNumber(y, 2, 29) >= first && DayNumber(y, 2, 29) <= last;
+    }
+    const int64_t next = first + records - 1 + skipped;
+    if (next == last) break;
+    last = next;
+  }
+  int32_t y = 0;
+  CivilFromDays(last, &y, &station_.last_month, &station_.last_day);
   station_.last_year = y;
   return true;
 }
@@ -359,7 +400,18 @@ bool DailyReader::Next(Day* day, std::string* error) {
     return true;
   }
   bool header = false;
-  if (!ReadRecord(day, &header, error)) return false;
+  if (!ReadRecord(day, &header, error)) {
+    if (error->empty() && (prev_year_ != station_.last_year || prev_month_ != station_.last_month ||
+                           prev_day_ != station_.last_day)) {
+      // The names and the NetCDF time axis were made from the length.
+      return Fail(0,
+                  "the last record is of " + Date(prev_year_, prev_month_, prev_day_) +
+                      ", not of " + Date(station_.last_year, station_.last_month, station_.last_day) +
+                      " as the file's length gives (records with different line ends?)",
+                  error);
+    }
+    return false;
+  }
   ++days_read_;
   return true;
 }

@@ -34,9 +34,10 @@ struct Station {
   float lat = 0, lon = 0, elev = 0;
   int32_t run_year = 0, run_month = 0, run_day = 0;
   int32_t first_year = 0, first_month = 0, first_day = 0;
-  // The last record's year, from the file's length (every record but the
-  // header record has the same length).
-  int32_t last_year = 0;
+  // The last record's date, from the file's length (every record but the
+  // header record has the same length) and, in a run that ignored leap
+  // years, the days it skips; the days read must end there.
+  int32_t last_year = 0, last_month = 0, last_day = 0;
 };
 
 // Reads a .DLY file from its start. Every record is written back through
@@ -78,6 +79,7 @@ class DailyReader {
   std::vector<Day> pending_;  // read by Open, not yet returned
   size_t next_pending_ = 0;
   bool verify_ = true;
+  bool crlf_ = true;  // the first record's line end
   bool have_previous_ = false;
   int32_t prev_year_ = 0, prev_month_ = 0, prev_day_ = 0;
   bool leap_day_seen_ = false, leap_days_missing_ = false;
@@ -85,8 +87,9 @@ class DailyReader {
   std::string rewritten_;
 };
 
-// Days since 1970-01-01.
+// Days since 1970-01-01, and back.
 int64_t DayNumber(int32_t year, int32_t month, int32_t day);
+void CivilFromDays(int64_t days, int32_t* year, int32_t* month, int32_t* day);
 
 // The message with every byte that is not printable ASCII as \xNN.
 std::string Printable(std::string_view message);

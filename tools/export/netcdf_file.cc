@@ -97,12 +97,14 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     return false;
   };
 
-  int64_t first = INT64_MAX;
+  int64_t first = INT64_MAX, last = INT64_MIN;
   size_t name_len = 1;
   for (const Station& st : stations) {
     first = std::min(first, DayNumber(st.first_year, st.first_month, st.first_day));
+    last = std::max(last, DayNumber(st.last_year, st.last_month, st.last_day));
     name_len = std::max(name_len, st.name.size());
   }
+  const size_t n_time = static_cast<size_t>(last - first + 1);
   const size_t n_station = stations.size();
 
   if (!check(nc_create(path.c_str(), NC_NOCLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &nc))) {
@@ -110,7 +112,9 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     return failed();
   }
   int d_station, d_time, d_nv, d_name;
-  check(nc_def_dim(nc, "time", NC_UNLIMITED, &d_time));
+  // A fixed time dimension: CDO reads it at twice the speed of an
+  // unlimited one.
+  check(nc_def_dim(nc, "time", n_time, &d_time));
   check(nc_def_dim(nc, "station", n_station, &d_station));
   check(nc_def_dim(nc, "nv", 2, &d_nv));
   check(nc_def_dim(nc, "name_strlen", name_len, &d_name));
@@ -127,11 +131,11 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   text_att(v_time, "axis", "T");
   text_att(v_time, "bounds", "time_bnds");
   {
-    const size_t chunk = kChunkDays;
+    const size_t chunk = std::min(kChunkDays, n_time);
     check(nc_def_var_chunking(nc, v_time, NC_CHUNKED, &chunk));
     int dims[2] = {d_time, d_nv};
     check(nc_def_var(nc, "time_bnds", NC_DOUBLE, 2, dims, &v_bnds));
-    const size_t chunks[2] = {kChunkDays, 2};
+    const size_t chunks[2] = {std::min(kChunkDays, n_time), 2};
     check(nc_def_var_chunking(nc, v_bnds, NC_CHUNKED, chunks));
   }
   {
@@ -162,7 +166,7 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     const Variable& var = kVariables[i];
     int dims[2] = {d_time, d_station};
     check(nc_def_var(nc, var.name, NC_FLOAT, 2, dims, &v_data[i]));
-    const size_t chunks[2] = {kChunkDays, 1};
+    const size_t chunks[2] = {std::min(kChunkDays, n_time), 1};
     check(nc_def_var_chunking(nc, v_data[i], NC_CHUNKED, chunks));
     check(nc_def_var_deflate(nc, v_data[i], 1, 1, kDeflateLevel));
     // Each chunk is written whole, once: a cache of a few is enough, and
@@ -215,7 +219,6 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
 
   // The days, station after station, a chunk at a time.
   std::vector<float> block(std::size(kVariables) * kChunkDays);
-  size_t n_time = 0;
   std::string inputs;
   for (size_t s = 0; s < n_station; ++s) {
     DailyReader in;
@@ -234,7 +237,6 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
           return false;
         }
       }
-      n_time = std::max(n_time, block_end);
       block_start = SIZE_MAX;
       return true;
     };
@@ -242,6 +244,14 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     bool any = false;
     while (in.Next(&d, error)) {
       const size_t t = static_cast<size_t>(DayNumber(d.year, d.month, d.day) - first);
+      if (t >= n_time) {
+        int32_t y, m, dd;
+        CivilFromDays(last, &y, &m, &dd);
+        *error = stations[s].file + ": records go on past " + Date(y, m, dd) +
+                 ", the last day the file's length gives (records with different line ends?)";
+        nc_close(nc);
+        return false;
+      }
       if (block_start != SIZE_MAX && t >= block_start + kChunkDays) {
         if (!flush()) return failed();
       }
