@@ -208,6 +208,25 @@ TEST(VorkPlot, SeriesOfASmallFixtureByHand) {
   rose[8] = 20.0;
   EXPECT_EQ(rose, series.at("wind-rose/days the wind came from the sector (%)"));
   EXPECT_EQ((std::vector<double>{10, 11, 12, 13, 14}), series.at("daily-2001/Tmax"));
+
+  // What vork-stats reads, vork-plot reads: a title line, semicolons, a
+  // decimal comma, degrees Fahrenheit named in the header.
+  dir.PutText("obs2.csv",
+              "Station TINY, daily\n"
+              "date;prcp;tmax (degF);tmin (degF);rh\n"
+              "2001-01-01;1,0;50;32;0,9\n2001-01-02;0,99;53,6;35,6;0,9\n2001-01-03;3,0;57,2;39,2;0,9\n"
+              "2001-02-01;2,0;33,8;30,2;0,5\n2001-02-28;0;37,4;33,8;0,7\n");
+  ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' SEATTLE.OUT --observed obs2.csv --dly TINY.DLY -o img2 --list-series",
+                       &err))
+      << err;
+  const auto again = Series(dir.Text("stdout.txt"));
+  for (const char* label : {"Tmax observed", "SD Tmax observed", "wet days observed", "humidity observed"}) {
+    for (int m = 0; m < 2; ++m) {
+      EXPECT_NEAR(series.at(std::string("monthly/") + label)[m], again.at(std::string("monthly/") + label)[m],
+                  1e-4)
+          << label << " " << m + 1;
+    }
+  }
 }
 
 TEST(VorkPlot, SvgIsTheSameForTheSameInput) {
