@@ -87,32 +87,22 @@ bool QuickInt(const char* p, size_t width, int32_t* out) {
 }
 
 // A value as F6.2 writes it: blanks, an optional '-', digits, '.', two
-// digits. Hundredths over 100 in float are the correctly rounded value of
-// the decimal text, as the layout's reader gives.
-bool QuickReal(const char* p, float* out) {
-  size_t i = 0;
-  while (i < kValueWidth && p[i] == ' ') ++i;
-  bool negative = false;
-  if (i < kValueWidth && p[i] == '-') {
-    negative = true;
-    ++i;
+// digits, as signed hundredths (the sign apart, for -0.00).
+bool QuickHundredths(const char* p, int32_t* hundredths, bool* negative) {
+  if (p[3] != '.' || p[4] < '0' || p[4] > '9' || p[5] < '0' || p[5] > '9') return false;
+  int32_t v = (p[4] - '0') * 10 + (p[5] - '0');
+  int32_t scale = 100;
+  int i = 2;
+  for (; i >= 0 && p[i] >= '0' && p[i] <= '9'; --i) {
+    v += (p[i] - '0') * scale;
+    scale *= 10;
   }
-  int32_t v = 0;
-  bool point = false;
-  int32_t after = 0;
-  for (; i < kValueWidth; ++i) {
-    if (p[i] == '.' && !point) {
-      point = true;
-    } else if (p[i] >= '0' && p[i] <= '9') {
-      v = v * 10 + (p[i] - '0');
-      after += point ? 1 : 0;
-    } else {
-      return false;
-    }
+  *negative = i >= 0 && p[i] == '-';
+  if (*negative) --i;
+  for (; i >= 0; --i) {
+    if (p[i] != ' ') return false;
   }
-  if (!point || after != 2) return false;
-  const float f = static_cast<float>(v) / 100.0f;
-  *out = negative ? -f : f;
+  *hundredths = v;
   return true;
 }
 
@@ -234,8 +224,18 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
   int32_t ints[3];
   bool quick = !*header;
   for (int k = 0; k < 3 && quick; ++k) quick = QuickInt(rec.data() + 2 + 4 * k, 4, &ints[k]);
+  int32_t hundredths[kValueCount];
+  bool negative[kValueCount];
   for (int k = 0; k < kValueCount && quick; ++k) {
-    quick = QuickReal(rec.data() + kFirstValue[0] + kValueWidth * k, &day->v[k]);
+    quick = QuickHundredths(rec.data() + kFirstValue[0] + kValueWidth * k, &hundredths[k], &negative[k]);
+  }
+  if (quick) {
+    // Hundredths over 100 in float: the correctly rounded value of the
+    // decimal text, as the layout's reader gives.
+    for (int k = 0; k < kValueCount; ++k) {
+      const float f = static_cast<float>(hundredths[k]) / 100.0f;
+      day->v[k] = negative[k] ? -f : f;
+    }
   }
   if (quick && verify_) {
     rewritten_.clear();
