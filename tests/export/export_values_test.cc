@@ -85,24 +85,29 @@ TEST(VorkExportValues, HeaderFiguresAndTheLeapDayByHand) {
   const std::vector<std::string> wth = dir.Lines("TINY0001.WTH");
   EXPECT_EQ("  TINY    47.50  -122.25   100.0   5.8  12.0   -99   -99",
             LineStartingWith(wth, "  TINY"));
-  EXPECT_NE(std::string::npos, dir.Text("TINY0001.WTH").find("! TMAX = TMIN = 0 on 31 days"));
+  EXPECT_EQ("! days with TMAX = TMIN = 0 (DSSAT stops on such a day), written with TMAX 0.01: 31        ",
+            LineStartingWith(wth, "! days with"));
+  EXPECT_EQ("! TAV 0 or below, which DSSAT takes for missing and replaces by 20 C: no ",
+            LineStartingWith(wth, "! TAV 0"));
   EXPECT_EQ("00001    5.00    0.01    0.00    1.25      50   172.8", LineStartingWith(wth, "00001"));
   EXPECT_EQ("00015    5.00    0.01    0.00       1      50   172.8", LineStartingWith(wth, "00015"));
   EXPECT_EQ("00060    5.00   14.00   10.00    1.25      50   172.8", LineStartingWith(wth, "00060"));
   EXPECT_EQ("00060", wth.back().substr(0, 5));
   EXPECT_EQ("name,code,file\nTINY,TINY,TINY0001.WTH\n", dir.Text("vork-wth-codes.csv"));
-  EXPECT_EQ(std::string::npos, dir.Text("TINY0001.WTH").find("TAV is 0 or below"));
   // January alone: TAV 0, which DSSAT takes for missing; the file says so.
   std::vector<FixtureDay> january = JanFeb2000();
   january.resize(31);
   dir.PutText("COLD.DLY", DailyFile("COLD", january));
   ASSERT_EQ(0, dir.Export("wth COLD.DLY", &err)) << err;
-  EXPECT_NE(std::string::npos, dir.Text("COLD0001.WTH").find("! TAV is 0 or below: DSSAT takes it for missing"));
+  EXPECT_EQ("! TAV 0 or below, which DSSAT takes for missing and replaces by 20 C: yes",
+            LineStartingWith(dir.Lines("COLD0001.WTH"), "! TAV 0"));
+  EXPECT_EQ("  COLD    47.50  -122.25   100.0   0.0   0.0   -99   -99",
+            LineStartingWith(dir.Lines("COLD0001.WTH"), "  COLD"));
 
   ASSERT_EQ(0, dir.Export("met TINY.DLY", &err)) << err;
   const std::vector<std::string> met = dir.Lines("TINY.met");
-  EXPECT_EQ("tav = 6.00 (oC)", LineStartingWith(met, "tav"));
-  EXPECT_EQ("amp = 12.00 (oC)", LineStartingWith(met, "amp"));
+  EXPECT_EQ("tav =   6.00 (oC)", LineStartingWith(met, "tav"));
+  EXPECT_EQ("amp =  12.00 (oC)", LineStartingWith(met, "amp"));
   // vp: 0.5 x (svp(14) + svp(10)) / 2 = 7.07 hPa; 0.5 x svp(0) = 3.05 hPa.
   EXPECT_EQ((std::vector<std::string>{"2000", "60", "5.00", "14.00", "10.00", "1.25", "2.00", "7.1", "0.50"}),
             Words(met.back()));

@@ -237,7 +237,7 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
       day->v[k] = negative[k] ? -f : f;
     }
   }
-  if (quick && verify_) {
+  if (quick) {
     rewritten_.clear();
     DailyLayout().WriteNumbers(ints, 3, day->v, kValueCount, &rewritten_);
     quick = rewritten_.size() == rec.size() + 2 && std::memcmp(rewritten_.data(), rec.data(), rec.size()) == 0;
@@ -286,7 +286,7 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
       station_.run_day = rd;
     }
   }
-  if (verify_) CopyTexts(rec, *header, day);
+  CopyTexts(rec, *header, day);
   if (day->month < 1 || day->month > 12 || day->day < 1 ||
       day->day > DaysInMonth(day->year, day->month)) {
     return Fail(line_,
@@ -333,8 +333,7 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
   return true;
 }
 
-bool DailyReader::Open(const std::string& path, std::string* error, bool verify) {
-  verify_ = verify;
+bool DailyReader::Open(const std::string& path, std::string* error) {
   station_ = Station();
   station_.file = path;
   {

@@ -52,10 +52,8 @@ class DailyReader {
   DailyReader& operator=(const DailyReader&) = delete;
 
   // Opens `path` and reads up to the day-15 header record. False with one
-  // line in *error naming the file (and line). Without `verify` the records
-  // are read but not written back, and the days have no texts: for a first
-  // pass over a file that a second, verifying pass then writes out.
-  bool Open(const std::string& path, std::string* error, bool verify = true);
+  // line in *error naming the file (and line).
+  bool Open(const std::string& path, std::string* error);
   const Station& station() const { return station_; }
   // The next day: true with *day, false at the end (error empty) or on a
   // fault (*error set).
@@ -78,7 +76,6 @@ class DailyReader {
   int32_t line_ = 0;
   std::vector<Day> pending_;  // read by Open, not yet returned
   size_t next_pending_ = 0;
-  bool verify_ = true;
   bool crlf_ = true;  // the first record's line end
   bool have_previous_ = false;
   int32_t prev_year_ = 0, prev_month_ = 0, prev_day_ = 0;

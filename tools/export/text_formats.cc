@@ -90,24 +90,6 @@ bool RefuseMissingLeapDays(const Station& st, const char* format, std::string* e
   return false;
 }
 
-// Reads every day of `dly` (a first pass for the header's figures).
-struct FirstPass {
-  TemperatureClimate climate;
-  int64_t frozen_days = 0;  // TMAX = TMIN = 0
-  bool leap_days_missing = false;
-};
-bool ReadFirstPass(const std::string& dly, FirstPass* pass, std::string* error) {
-  DailyReader in;
-  if (!in.Open(dly, error, false)) return false;
-  Day d;
-  while (in.Next(&d, error)) {
-    pass->climate.Add(d);
-    pass->frozen_days += d.v[kTmax] == 0.0f && d.v[kTmin] == 0.0f;
-  }
-  pass->leap_days_missing = in.leap_days_missing();
-  return error->empty();
-}
-
 }  // namespace
 
 void TemperatureClimate::Add(const Day& d) {
@@ -244,13 +226,31 @@ std::string WthFileName(const std::string& code, const Station& st) {
   return code + Printf("%02d%02d", ((st.first_year % 100) + 100) % 100, years % 100) + ".WTH";
 }
 
+namespace {
+
+// The header's figures of all days are written as blanks of their final
+// width, then filled in once the days are through: one pass over the file.
+struct Slot {
+  size_t offset;
+  size_t width;
+};
+Slot Reserve(std::string* b, size_t width) {
+  const Slot slot{b->size(), width};
+  b->append(width, ' ');
+  return slot;
+}
+bool Fill(OutputFile* out, const Slot& slot, const std::string& text, std::string* error) {
+  std::string padded = text.substr(0, slot.width);
+  padded.resize(slot.width, ' ');
+  return out->WriteAt(padded, static_cast<off_t>(slot.offset), error);
+}
+
+}  // namespace
+
 bool WriteWth(const std::string& dly, const std::string& code, OutputFile* out, std::string* error) {
-  FirstPass pass;
-  if (!ReadFirstPass(dly, &pass, error)) return false;
   DailyReader in;
   if (!in.Open(dly, error)) return false;
   const Station& st = in.station();
-  if (pass.leap_days_missing) return RefuseMissingLeapDays(st, "DSSAT weather", error);
   // Two-digit years only when they cannot be read in the wrong century;
   // four-digit years need the '$' title line.
   const bool long_dates = st.first_year / 100 != st.last_year / 100;
@@ -260,26 +260,28 @@ bool WriteWth(const std::string& dly, const std::string& code, OutputFile* out, 
   b += "! TAV: mean of (TMAX+TMIN)/2 over all days; AMP: range of its 12 monthly means\n";
   b += "! RHUM: daily mean relative humidity, %; WIND: daily wind run, km/day\n";
   b += "! REFHT, WNDHT: sensor heights unknown (-99)\n";
-  b += Printf("! TMAX = TMIN = 0 on %lld day%s, written with TMAX 0.01 (DSSAT stops on such a day)\n",
-              static_cast<long long>(pass.frozen_days), pass.frozen_days == 1 ? "" : "s");
-  if (pass.climate.MeanOfDays() < 0.05) {
-    // Written as it is; the reader takes TAV <= 0 for missing.
-    b += "! TAV is 0 or below: DSSAT takes it for missing and uses 20 C in its place\n";
-  }
-  b += "\n@ INSI      LAT     LONG    ELEV   TAV   AMP REFHT WNDHT\n";
+  b += "! days with TMAX = TMIN = 0 (DSSAT stops on such a day), written with TMAX 0.01: ";
+  const Slot frozen_slot = Reserve(&b, 10);
+  b += "\n! TAV 0 or below, which DSSAT takes for missing and replaces by 20 C: ";
+  const Slot cold_slot = Reserve(&b, 3);
+  b += "\n\n@ INSI      LAT     LONG    ELEV   TAV   AMP REFHT WNDHT\n";
   if (st.has_header) {
     b += Printf("  %s%9.2f%9.2f%8.1f", code.c_str(), static_cast<double>(st.lat),
                 static_cast<double>(st.lon), static_cast<double>(st.elev));
   } else {
     b += Printf("  %s%9s%9s%8s", code.c_str(), "-99", "-99", "-99");
   }
-  b += Printf("%6.1f%6.1f%6s%6s\n", pass.climate.MeanOfDays(), pass.climate.Amplitude(), "-99", "-99");
+  const Slot climate_slot = Reserve(&b, 12);
+  b += Printf("%6s%6s\n", "-99", "-99");
   // Eight-column slots: every value, sign included, ends under its name
   // without reaching the blank column after the previous name.
   b += long_dates ? "@  DATE" : "@DATE";
   b += "    SRAD    TMAX    TMIN    RAIN    RHUM    WIND\n";
+  TemperatureClimate climate;
+  int64_t frozen_days = 0;
   Day d;
   while (in.Next(&d, error)) {
+    climate.Add(d);
     Line l;
     if (long_dates) {
       PutInt(&l, d.year, 4, '0');
@@ -288,6 +290,7 @@ bool WriteWth(const std::string& dly, const std::string& code, OutputFile* out, 
     }
     PutInt(&l, DayOfYear(d.year, d.month, d.day), 3, '0');
     const bool frozen = d.v[kTmax] == 0.0f && d.v[kTmin] == 0.0f;
+    frozen_days += frozen;
     for (int k : {kRad, kTmax, kTmin, kPrcp}) {
       PutRight(&l, frozen && k == kTmax ? std::string_view("0.01") : d.Text(k), 8);
     }
@@ -299,7 +302,12 @@ bool WriteWth(const std::string& dly, const std::string& code, OutputFile* out, 
     b.append(l.view());
     if (!out->MaybeFlush(error)) return false;
   }
-  return error->empty();
+  if (!error->empty()) return false;
+  if (in.leap_days_missing()) return RefuseMissingLeapDays(st, "DSSAT weather", error);
+  // A TAV of 0 or below is written as it is, and named.
+  return out->Flush(error) && Fill(out, frozen_slot, std::to_string(frozen_days), error) &&
+         Fill(out, cold_slot, climate.MeanOfDays() < 0.05 ? "yes" : "no", error) &&
+         Fill(out, climate_slot, Printf("%6.1f%6.1f", climate.MeanOfDays(), climate.Amplitude()), error);
 }
 
 bool WriteMet(const std::string& dly, OutputFile* out, std::string* error) {
@@ -312,9 +320,6 @@ bool WriteMet(const std::string& dly, OutputFile* out, std::string* error) {
              "that APSIM weather files need is unknown";
     return false;
   }
-  FirstPass pass;
-  if (!ReadFirstPass(dly, &pass, error)) return false;
-  if (pass.leap_days_missing) return RefuseMissingLeapDays(st, "APSIM weather", error);
   std::string& b = out->buffer();
   b += "[weather.met.weather]\n";
   b += "!station name = " + st.name + "\n";
@@ -327,12 +332,17 @@ bool WriteMet(const std::string& dly, OutputFile* out, std::string* error) {
   b += "!maxt and mint (FAO-56); rh: daily mean relative humidity, fraction 0-1 (not read by APSIM)\n";
   b += Printf("latitude = %.2f (DECIMAL DEGREES)\n", static_cast<double>(st.lat));
   b += Printf("longitude = %.2f (DECIMAL DEGREES)\n", static_cast<double>(st.lon));
-  b += Printf("tav = %.2f (oC)\n", pass.climate.MeanOfMonths());
-  b += Printf("amp = %.2f (oC)\n", pass.climate.Amplitude());
+  b += "tav = ";
+  const Slot tav_slot = Reserve(&b, 6);
+  b += " (oC)\namp = ";
+  const Slot amp_slot = Reserve(&b, 6);
+  b += " (oC)\n";
+  TemperatureClimate climate;
   b += "year  day    radn    maxt    mint    rain    wind      vp      rh\n";
   b += "  ()   () (MJ/m^2)   (oC)    (oC)    (mm)   (m/s)   (hPa)   (0-1)\n";
   Day d;
   while (in.Next(&d, error)) {
+    climate.Add(d);
     Line l;
     PutInt(&l, d.year, 4);
     PutChar(&l, ' ');
@@ -345,7 +355,10 @@ bool WriteMet(const std::string& dly, OutputFile* out, std::string* error) {
     b.append(l.view());
     if (!out->MaybeFlush(error)) return false;
   }
-  return error->empty();
+  if (!error->empty()) return false;
+  if (in.leap_days_missing()) return RefuseMissingLeapDays(st, "APSIM weather", error);
+  return out->Flush(error) && Fill(out, tav_slot, Printf("%6.2f", climate.MeanOfMonths()), error) &&
+         Fill(out, amp_slot, Printf("%6.2f", climate.Amplitude()), error);
 }
 
 }  // namespace vork::exporter
