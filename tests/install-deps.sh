@@ -7,6 +7,8 @@ PACKAGES="g++ cmake libgtest-dev"
 PACKAGES="$PACKAGES python3 parallel slurm-wlm munge procps"
 # vork-export (NetCDF, and the readers its tests check the file with) and vork-plot.
 PACKAGES="$PACKAGES libnetcdf-dev netcdf-bin python3-netcdf4 python3-matplotlib"
+# The readers vork-export's files are checked with: CDO, NCO, xarray, pandas, R's ncdf4.
+PACKAGES="$PACKAGES cdo nco python3-xarray python3-pandas r-cran-ncdf4"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
