@@ -142,7 +142,7 @@ TEST_F(BatchTest, FailedShardIsReportedAndResumed) {
   fs::remove(Path("out/shard-0002/TROPIC.SIT"));
   EXPECT_EQ(1, BatchRun("out")) << err_;
   EXPECT_NE(std::string::npos, err_.find("1 of 3 shards failed")) << err_;
-  EXPECT_NE(std::string::npos, err_.find("  shard-0002: ")) << err_;
+  EXPECT_NE(std::string::npos, err_.find("/out/shard-0002: ")) << err_;
   EXPECT_NE(std::string::npos, err_.find("TROPIC.SIT")) << err_;
   EXPECT_NE(std::string::npos, dir_.Text("out/shard-0002/vork-batch.log").find("TROPIC.SIT"));
   EXPECT_EQ(1, Batch("gather out dest"));
