@@ -668,12 +668,60 @@ TEST_F(BatchTest, SlurmJobArrayGivesTheSerialRunsFiles) {
 
   fs::copy(Path("work"), Path("serial"));
   RunSerial(Path("serial"));
-  ASSERT_EQ(0, Batch("split work out --stations-per-shard 1")) << err_;
-  ASSERT_EQ(0, Batch("run out --engine slurm --dry-run --vork '" VORK_BINARY "'")) << err_;
+  // A blank in OUTDIR's path: every path of the job script is quoted.
+  ASSERT_EQ(0, Batch("split work 'out dir' --stations-per-shard 1")) << err_;
+  ASSERT_EQ(0, Batch("run 'out dir' --engine slurm --dry-run --vork '" VORK_BINARY "'")) << err_;
   EXPECT_NE(std::string::npos, out_.find("#SBATCH --array=1-11\n")) << out_;
-  ASSERT_EQ(0, Sh(conf + "'" + BatchPath() + "' run out --engine slurm --vork '" VORK_BINARY "'"))
+  EXPECT_NE(std::string::npos, out_.find("#SBATCH --output=\"" + Path("out dir") + "/slurm-%A_%a.log\"\n"))
+      << out_;
+
+  // Ctrl-C cancels the job (its id is shown as soon as it is submitted);
+  // after kill -9 of vork-batch the job runs on, and a second run is
+  // refused naming it until it is cancelled.
+  setenv("SLURM_CONF", (cluster + "/slurm.conf").c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv("SLURM_CONF"); }
+  } unset;
+  PutSlowVork();
+  const auto job_of = [&](const std::string& log) {
+    const std::string text = dir_.Text(log);
+    const size_t at = text.find("Slurm job ");
+    return at == std::string::npos ? std::string() : text.substr(at + 10, text.find(' ', at + 10) - at - 10);
+  };
+  const auto gone = [&](const std::string& job) {
+    for (int i = 0; i < 300; ++i) {
+      if (RunShell(conf + "squeue -h -j " + job + " 2>/dev/null | grep -q .") != 0) return true;
+      usleep(100000);
+    }
+    return false;
+  };
+  const std::vector<std::string> slow = {"run", Path("out dir"), "--engine", "slurm", "--vork", Path("slow-vork")};
+  pid_t pid = Spawn(slow, "first");
+  ASSERT_TRUE(WaitFile("out dir/shard-0001/started", 60)) << dir_.Text("first.err");
+  const std::string job = job_of("first.out");
+  ASSERT_FALSE(job.empty()) << dir_.Text("first.out");
+  kill(-pid, SIGINT);
+  EXPECT_EQ(130, WaitEnd(pid, 60)) << dir_.Text("first.err");
+  EXPECT_TRUE(Has(dir_.Text("first.err"), "Slurm job " + job + " cancelled")) << dir_.Text("first.err");
+  EXPECT_TRUE(gone(job));
+  EXPECT_EQ("interrupted\n", dir_.Text("out dir/shard-0001/FAILED"));
+
+  fs::remove(Path("out dir/shard-0001/started"));
+  pid = Spawn(slow, "second");
+  ASSERT_TRUE(WaitFile("out dir/shard-0001/started", 60)) << dir_.Text("second.err");
+  const std::string job2 = job_of("second.out");
+  kill(pid, SIGKILL);
+  EXPECT_EQ(128 + SIGKILL, WaitEnd(pid, 20));
+  EXPECT_EQ(1, BatchRun("'out dir'", "--engine slurm"));
+  EXPECT_TRUE(Has(err_, "Slurm job " + job2 + " of " + Path("out dir") + " is still ")) << err_;
+  EXPECT_TRUE(Has(err_, "scancel " + job2)) << err_;
+  ASSERT_EQ(0, Sh(conf + "scancel " + job2));
+  EXPECT_TRUE(gone(job2));
+
+  ASSERT_EQ(0, Sh(conf + "'" + BatchPath() + "' run 'out dir' --engine slurm --vork '" VORK_BINARY "'"))
       << err_ << ReadFile(cluster + "/log/slurmctld.log");
-  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  EXPECT_TRUE(Has(out_, "all 11 shards finished")) << out_;
+  ASSERT_EQ(0, Batch("gather 'out dir' dest")) << err_;
   ExpectSameOutputs("dest", "serial", kStations);
 }
 
