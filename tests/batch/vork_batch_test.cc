@@ -573,6 +573,43 @@ TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
   }
 }
 
+// A nearest lookup (WPM1 number 0) needs only the files it may choose: a
+// shard holds the nearest entry's (here not the station's own) and not the
+// far ones; with a position written without a decimal point (implied
+// decimals) it holds the whole list.
+TEST_F(BatchTest, NearestLookupShardHoldsTheFilesItMayChoose) {
+  struct Case {
+    const char* latitude;  // columns 1-8 of the site's record 5
+    std::vector<std::string> held, not_held;
+  };
+  const Case cases[] = {
+      {"   47.45", {"NEAR.WP1"}, {"SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}},
+      {"    4745", {"NEAR.WP1", "SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.latitude);
+    for (const char* d : {"serial", "out", "dest"}) fs::remove_all(Path(d));
+    std::string site = ReadFile(Path("work/SEATTLE.SIT"));
+    const size_t params = site.find("   47.45 -122.31");
+    ASSERT_NE(std::string::npos, params);
+    site.replace(params, 8, c.latitude);
+    testing_support::WriteFile(Path("work/SEATTLE.SIT"), site);
+    fs::copy_file(Path("work/DRYPLAIN.WP1"), Path("work/NEAR.WP1"), fs::copy_options::overwrite_existing);
+    dir_.Put("work/WPM1.LST", {"    1 SEATTLE.WP1    47.00 -122.31", "    2 DRYPLAIN.WP1   41.15 -104.80",
+                               "    3 TROPIC.WP1     -3.10  -60.02", "    4 NEAR.WP1       47.50 -122.30"});
+    dir_.Put("work/VORKRUN.DAT", {"SEA 1 0 1", "END 0 0 0"});
+    fs::copy(Path("work"), Path("serial"));
+    RunSerial(Path("serial"));
+    ASSERT_EQ(0, Batch("split work out")) << err_;
+    for (const auto& f : c.held) EXPECT_TRUE(dir_.Exists("out/shard-0001/" + f)) << f;
+    for (const auto& f : c.not_held) EXPECT_FALSE(dir_.Exists("out/shard-0001/" + f)) << f;
+    ASSERT_EQ(0, BatchRun("out")) << err_;
+    ASSERT_EQ(0, Batch("gather out dest")) << err_;
+    ExpectSameOutputs("dest", "serial", {"SEA"});
+    EXPECT_TRUE(Has(dir_.Text("dest/MANIFEST.tsv"), "\tinput\twpm1\tNEAR.WP1\t"));
+  }
+}
+
 // Replicate r is the station run with seed-cycle value r-1: the same files
 // as a serial run of a site file holding that value.
 TEST_F(BatchTest, ReplicatesAreRunsWithTheirSeedCycles) {
