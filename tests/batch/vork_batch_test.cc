@@ -386,10 +386,10 @@ TEST_F(BatchTest, FailedRerunKeepsNoMarker) {
   ExpectSameOutputs("dest", "serial", kStations);
 }
 
-// A gather stopped part way (killed between a file's two names, a full
-// disk, killed while copying across file systems) leaves no part of a file
-// under its final name; run then sees every shard finished and the same
-// gather completes.
+// A gather stopped part way (killed, a full disk, killed between a file's
+// two names where it moves by hard links, killed while copying across file
+// systems) leaves no part of a file under its final name; run then sees
+// every shard finished and the same gather completes.
 TEST_F(BatchTest, GatherStoppedPartWayResumes) {
   if (RunShell("strace -f -qq -o /dev/null true 2>/dev/null") != 0) {
     GTEST_SKIP() << "GATHER STOP TEST NOT RUN: strace is missing or may not trace here";
@@ -401,9 +401,12 @@ TEST_F(BatchTest, GatherStoppedPartWayResumes) {
     int status;
   };
   const Case cases[] = {
-      {"-e inject=unlink:signal=KILL:when=8", 137},
-      {"-e inject=link:error=ENOSPC:when=10", 1},
-      {"-e inject=link:error=EXDEV:when=1+2 -e inject=write:signal=KILL:when=6", 137},
+      {"-e inject=renameat2:signal=KILL:when=8", 137},
+      {"-e inject=renameat2:error=ENOSPC:when=10", 1},
+      // No rename that replaces nothing: hard links, killed between the two names.
+      {"-e inject=renameat2:error=EINVAL -e inject=unlink:signal=KILL:when=8", 137},
+      // Across file systems, killed while copying.
+      {"-e inject=renameat2:error=EXDEV -e inject=write:signal=KILL:when=6", 137},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inject);
@@ -411,7 +414,7 @@ TEST_F(BatchTest, GatherStoppedPartWayResumes) {
     fs::remove_all(Path("dest"));
     ASSERT_EQ(0, Batch("split work out --stations-per-shard 4")) << err_;
     ASSERT_EQ(0, BatchRun("out")) << err_;
-    EXPECT_EQ(c.status, Sh(std::string("strace -f -qq -o /dev/null -e trace=link,unlink,write ") + c.inject +
+    EXPECT_EQ(c.status, Sh(std::string("strace -f -qq -o /dev/null -e trace=renameat2,unlink,write ") + c.inject +
                            " '" + BatchPath() + "' gather out dest"));
     int moved = 0;
     for (const auto& f : fs::directory_iterator(Path("dest"))) {
