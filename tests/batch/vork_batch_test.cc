@@ -427,6 +427,8 @@ TEST_F(BatchTest, GatherStoppedPartWayResumes) {
     }
     EXPECT_LT(0, moved);
     EXPECT_GT(33, moved);
+    EXPECT_EQ(1, Batch("gather out elsewhere"));
+    EXPECT_TRUE(Has(err_, "the outputs of " + Path("out") + " go to " + Path("dest"))) << err_;
 
     ASSERT_EQ(0, BatchRun("out")) << err_;
     EXPECT_TRUE(Has(out_, "all 3 shards finished")) << out_;
