@@ -44,10 +44,16 @@ clean() {
 serial() {
   (cd "$work" && "$build/vork" </dev/null >/dev/null)
 }
+# The three steps' times go to $dir/steps (split run gather).
 batch() {
+  b0=$(now)
   "$build/vork-batch" split "$work" "$dir/batch" --shards "$jobs" >/dev/null
+  b1=$(now)
   "$build/vork-batch" run "$dir/batch" --jobs "$jobs" --vork "$build/vork" >/dev/null
+  b2=$(now)
   "$build/vork-batch" gather "$dir/batch" "$dir/gathered" >/dev/null
+  b3=$(now)
+  echo "$b1 - $b0; $b2 - $b1; $b3 - $b2" | bc | tr '\n' ' ' >"$dir/steps"
 }
 bound() {
   ls -d "$dir"/bound/shard-* |
@@ -71,7 +77,7 @@ while [ "$i" -lt "$repeat" ]; do
     clean; tx=$(timed bound)
     clean; tb=$(timed batch)
   fi
-  times="$times$ts $tb $tx
+  times="$times$ts $tb $tx $(cat "$dir/steps")
 "
 done
 # The gathered files of a batch run are those of a serial run, the run
@@ -96,12 +102,13 @@ printf '%s' "$times" | awk -v s="$stations" -v y="$years" -v j="$jobs" -v r="$re
   function median(a, n,   i, k, t) {
     for (i = 2; i <= n; i++) for (k = i; k > 1 && a[k - 1] > a[k]; k--) { t = a[k]; a[k] = a[k - 1]; a[k - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
-  { n++; ser[n] = $1; bat[n] = $2; xa[n] = $3; ratio[n] = $3 / $2
+  { n++; ser[n] = $1; bat[n] = $2; xa[n] = $3; ratio[n] = $3 / $2; sp[n] = $4; ru[n] = $5; ga[n] = $6
     line = line sprintf("  %.2f/%.2f/%.2f", $1, $2, $3) }
   END {
     printf "%d stations x %d years, %d jobs, %d turns (serial/batch/bound s:%s)\n", s, y, j, r, line
     ms = median(ser, n); mb = median(bat, n); mx = median(xa, n)
     printf "  serial vork:                     %7.2f s (median)\n", ms
     printf "  vork-batch split+run+gather:     %7.2f s (median)  speed-up %.1fx\n", mb, ms / mb
+    printf "    split %.2f s, run %.2f s, gather %.2f s (medians)\n", median(sp, n), median(ru, n), median(ga, n)
     printf "  bound (xargs -P%-2d, then mv):     %7.2f s (median)  speed-up %.1fx\n", j, mx, ms / mx
     printf "  vork-batch / bound speed:        %7.2f (median of the turns %.2f)\n", mx / mb, median(ratio, n) }'
