@@ -1,6 +1,7 @@
 // vork-batch through its command line: split, run on each engine and
 // gather must give the files of one serial vork run, byte for byte apart
-// from the run date and time; resuming, replicates and the refusals.
+// from the run date and time; resuming after every kind of stop,
+// replicates and the refusals.
 #include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -687,7 +688,8 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
 }
 
 // Slurm for real: a one-node cluster started for the test, a job array of
-// one task per shard.
+// one task per shard, an OUTDIR with a blank; Ctrl-C cancels the job, and
+// a run while the job of a killed vork-batch goes on is refused.
 TEST_F(BatchTest, SlurmJobArrayGivesTheSerialRunsFiles) {
   if (geteuid() != 0) GTEST_SKIP() << "SLURM TEST NOT RUN: slurmd needs root, and this is not root";
   for (const char* tool : {"slurmctld", "slurmd", "sbatch", "munged", "mungekey"}) {
