@@ -1,11 +1,13 @@
 #!/bin/sh
-# Times vork-batch against one serial vork run of the same working
-# directory: STATIONS stations of YEARS years (default 1000 x 100), built by
-# vork-bench, on the local engine with JOBS processes (default: the cores).
-# The serial run and the batch run take turns REPEAT times (default 3), so
-# that a drift of the machine's speed hits both; the medians are compared.
-# Each turn also runs the same shards by bare `xargs -P JOBS` (no markers,
-# no hashing): what any tool could reach on the machine at that moment.
+# Times vork-batch end to end (split + run + gather into one directory)
+# against its bound: the same shards run by bare `xargs -P JOBS` (no
+# markers, no hashes) and a plain `mv` of their outputs into one directory,
+# what any tool could reach on this machine at that moment. One serial vork
+# run of the same working directory is timed too: STATIONS stations of YEARS
+# years (default 1000 x 100), built by vork-bench; JOBS processes and shards
+# (default: the cores). The three take turns REPEAT times (default 3; the
+# batch and the bound swap places every turn), so that a drift of the
+# machine's speed hits them all; the medians are compared.
 #   bench/batch.sh [BUILD_DIR] [STATIONS] [YEARS] [JOBS] [REPEAT]
 # Needs about 6 GB free under $TMPDIR (default /tmp) for 1000 x 100.
 set -eu
@@ -22,58 +24,91 @@ dir=$("$build/vork-bench" --stations "$stations" --years "$years" --repeat 1 --r
 [ -d "$dir" ] || { echo "vork-bench kept no working directory" >&2; exit 1; }
 trap 'rm -rf "$dir"' EXIT
 outputs "$dir" -delete
-# Only the inputs go into the shards.
-"$build/vork-batch" split "$dir" "$dir/batch" --shards "$jobs" >/dev/null
+work="$dir/work"
+mkdir "$work"
+find "$dir" -maxdepth 1 -type f -exec mv -t "$work" {} +
+# The bound's shards: those of one split.
+"$build/vork-batch" split "$work" "$dir/bound" --shards "$jobs" >/dev/null
 
-# Before each run every output goes, the other run's too, and is synced
-# (both runs then write into memory the system has just freed), and the
+# Before each run every output goes, the other runs' too, and is synced
+# (each run then writes into memory the system has just freed), and the
 # machine rests a few seconds: on a shared virtual machine a run that used
 # every core for a second slows the next one down.
 clean() {
-  outputs "$dir" -delete
-  rm -rf "$dir/gathered"
-  for shard in "$dir"/batch/shard-*; do
-    rm -f "$shard"/DONE.sha256 "$shard"/GATHERED "$shard"/*.OUT "$shard"/*.DLY "$shard"/*.ERR
-  done
+  outputs "$work" -delete
+  rm -rf "$dir/batch" "$dir/gathered" "$dir/bound-gathered"
+  for shard in "$dir"/bound/shard-*; do outputs "$shard" -delete; done
   sync
   sleep "${VORK_BENCH_REST:-5}"
 }
+serial() {
+  (cd "$work" && "$build/vork" </dev/null >/dev/null)
+}
+# The three steps' times go to $dir/steps (split run gather).
+batch() {
+  b0=$(now)
+  "$build/vork-batch" split "$work" "$dir/batch" --shards "$jobs" >/dev/null
+  b1=$(now)
+  "$build/vork-batch" run "$dir/batch" --jobs "$jobs" --vork "$build/vork" >/dev/null
+  b2=$(now)
+  "$build/vork-batch" gather "$dir/batch" "$dir/gathered" >/dev/null
+  b3=$(now)
+  echo "$b1 - $b0; $b2 - $b1; $b3 - $b2" | bc | tr '\n' ' ' >"$dir/steps"
+}
+bound() {
+  ls -d "$dir"/bound/shard-* |
+    xargs -P "$jobs" -I{} sh -c 'cd "$1" && "$2" </dev/null >/dev/null' sh {} "$build/vork"
+  mkdir "$dir/bound-gathered"
+  for shard in "$dir"/bound/shard-*; do
+    mv -t "$dir/bound-gathered" "$shard"/*.OUT "$shard"/*.DLY "$shard"/*.ERR
+  done
+}
+timed() { t0=$(now); "$1"; t1=$(now); echo "$t1 - $t0" | bc; }
 times=""
 i=0
 while [ "$i" -lt "$repeat" ]; do
   i=$((i + 1))
   clean
-  t0=$(now)
-  (cd "$dir" && "$build/vork" </dev/null >/dev/null)
-  t1=$(now)
-  clean
-  t2=$(now)
-  "$build/vork-batch" run "$dir/batch" --jobs "$jobs" --vork "$build/vork" >/dev/null
-  t3=$(now)
-  clean
-  t4=$(now)
-  ls -d "$dir"/batch/shard-* |
-    xargs -P "$jobs" -I{} sh -c 'cd "$1" && "$2" </dev/null >/dev/null' sh {} "$build/vork"
-  t5=$(now)
-  times="$times$t0 $t1 $t2 $t3 $t4 $t5
+  ts=$(timed serial)
+  if [ $((i % 2)) -eq 1 ]; then
+    clean; tb=$(timed batch)
+    clean; tx=$(timed bound)
+  else
+    clean; tx=$(timed bound)
+    clean; tb=$(timed batch)
+  fi
+  times="$times$ts $tb $tx $(cat "$dir/steps")
 "
 done
+# The gathered files of a batch run are those of a serial run, the run
+# date and time masked.
 clean
-"$build/vork-batch" run "$dir/batch" --jobs "$jobs" --vork "$build/vork" >/dev/null
-g0=$(now)
-"$build/vork-batch" gather "$dir/batch" "$dir/gathered" >/dev/null
-g1=$(now)
-printf '%s' "$times" | awk -v s="$stations" -v y="$years" -v j="$jobs" -v r="$repeat" \
-                           -v g0="$g0" -v g1="$g1" '
+batch
+serial
+/usr/bin/python3 - "$build/vork-batch" "$dir/gathered" "$work" <<'EOF'
+import importlib.machinery, importlib.util, os, sys
+loader = importlib.machinery.SourceFileLoader("vork_batch", sys.argv[1])
+spec = importlib.util.spec_from_loader("vork_batch", loader)
+vb = importlib.util.module_from_spec(spec)
+loader.exec_module(vb)
+names = [n for n in os.listdir(sys.argv[2]) if n.endswith((".OUT", ".DLY", ".ERR"))]
+for n in names:
+    got, want = (open(os.path.join(d, n), "rb").read() for d in sys.argv[2:4])
+    if vb.masked(got) != vb.masked(want):
+        sys.exit(f"batch output {n} differs from the serial run's")
+print(f"  {len(names)} gathered files equal to the serial run's (run date masked)")
+EOF
+printf '%s' "$times" | awk -v s="$stations" -v y="$years" -v j="$jobs" -v r="$repeat" '
   function median(a, n,   i, k, t) {
     for (i = 2; i <= n; i++) for (k = i; k > 1 && a[k - 1] > a[k]; k--) { t = a[k]; a[k] = a[k - 1]; a[k - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
-  { n++; ser[n] = $2 - $1; bat[n] = $4 - $3; xa[n] = $6 - $5; ratio[n] = ser[n] / bat[n]
-    line = line sprintf("  %.2f/%.2f/%.2f", ser[n], bat[n], xa[n]) }
+  { n++; ser[n] = $1; bat[n] = $2; xa[n] = $3; ratio[n] = $3 / $2; sp[n] = $4; ru[n] = $5; ga[n] = $6
+    line = line sprintf("  %.2f/%.2f/%.2f", $1, $2, $3) }
   END {
-    printf "%d stations x %d years, %d jobs, %d turns (serial/batch/xargs s:%s)\n", s, y, j, r, line
+    printf "%d stations x %d years, %d jobs, %d turns (serial/batch/bound s:%s)\n", s, y, j, r, line
     ms = median(ser, n); mb = median(bat, n); mx = median(xa, n)
-    printf "  serial vork:          %7.2f s (median)\n", ms
-    printf "  vork-batch run:       %7.2f s (median)  speed-up %.1fx (median of the turns %.1fx)\n", mb, ms / mb, median(ratio, n)
-    printf "  bare xargs -P%-2d:      %7.2f s (median)  speed-up %.1fx (no markers: the bound)\n", j, mx, ms / mx
-    printf "  vork-batch gather:    %7.2f s  (moves, hashes, manifest)\n", g1 - g0 }'
+    printf "  serial vork:                     %7.2f s (median)\n", ms
+    printf "  vork-batch split+run+gather:     %7.2f s (median)  speed-up %.1fx\n", mb, ms / mb
+    printf "    split %.2f s, run %.2f s, gather %.2f s (medians)\n", median(sp, n), median(ru, n), median(ga, n)
+    printf "  bound (xargs -P%-2d, then mv):     %7.2f s (median)  speed-up %.1fx\n", j, mx, ms / mx
+    printf "  vork-batch / bound speed:        %7.2f (median of the turns %.2f)\n", mx / mb, median(ratio, n) }'

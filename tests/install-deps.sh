@@ -3,10 +3,13 @@
 # Each tool that needs more adds its packages to PACKAGES.
 set -e
 PACKAGES="g++ cmake libgtest-dev"
-# vork-batch and its tests: the script, GNU parallel, a one-node Slurm cluster.
-PACKAGES="$PACKAGES python3 parallel slurm-wlm munge procps"
+# vork-batch and its tests: the script, GNU parallel, a one-node Slurm cluster, strace (to stop
+# a gather part way), setpriv (util-linux: vork ends with vork-batch).
+PACKAGES="$PACKAGES python3 parallel slurm-wlm munge procps strace util-linux"
 # vork-export (NetCDF, and the readers its tests check the file with) and vork-plot.
 PACKAGES="$PACKAGES libnetcdf-dev netcdf-bin python3-netcdf4 python3-matplotlib"
+# The readers vork-export's files are checked with: CDO, NCO, xarray, pandas, R's ncdf4.
+PACKAGES="$PACKAGES cdo nco python3-xarray python3-pandas r-cran-ncdf4"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

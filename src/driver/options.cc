@@ -1,6 +1,8 @@
 // --help, --version and the usage error.
 #include "driver/options.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,8 +45,21 @@ constexpr const char kHelp[] =
     "\n"
     "Exit status: 0 after the whole run list, 1 after an error (one line on\n"
     "standard error), 2 for a wrong command line.\n"
-    "The user guide: docs/user-guide.md of the source, installed as\n"
-    "  " VORK_DOC_DIR "/user-guide.md\n";
+    "The user guide: docs/user-guide.md of the source, installed as\n";
+
+// The installed guide: found from the program's own path (bin/ beside
+// share/), whatever prefix it was installed with; else the build's prefix.
+std::string GuidePath() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    std::string path(exe, static_cast<size_t>(n));
+    path = path.substr(0, path.find_last_of('/'));
+    path = path.substr(0, path.find_last_of('/')) + "/share/doc/vork/user-guide.md";
+    if (access(path.c_str(), R_OK) == 0) return path;
+  }
+  return VORK_DOC_DIR "/user-guide.md";
+}
 
 }  // namespace
 
@@ -56,6 +71,7 @@ int HandleOptions(int argc, const char* const* argv) {
   if (argc == 2 && help) {
     std::fputs(kUsageLine, stdout);
     std::fputs(kHelp, stdout);
+    std::printf("  %s\n", GuidePath().c_str());
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
   if (argc == 2 && version) {

@@ -1,7 +1,9 @@
 // vork-batch through its command line: split, run on each engine and
 // gather must give the files of one serial vork run, byte for byte apart
-// from the run date and time; resuming, replicates and the refusals.
+// from the run date and time; resuming after every kind of stop,
+// replicates and the refusals.
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +57,12 @@ class BatchTest : public ::testing::Test {
     out_ = dir_.Text("stdout.txt");
     return status;
   }
+  // Runs shell commands (pipes and redirections of their own) in the
+  // scratch directory.
+  int Script(const std::string& commands) {
+    dir_.PutText("step.sh", commands + "\n");
+    return Sh("sh step.sh");
+  }
   int Batch(const std::string& args) { return Sh("'" + BatchPath() + "' " + args); }
   int BatchRun(const std::string& outdir, const std::string& args = "") {
     return Batch("run " + outdir + " --vork '" VORK_BINARY "' " + args);
@@ -93,10 +101,88 @@ class BatchTest : public ::testing::Test {
     return hashes;
   }
 
+  // The station names of a shard's run list, in order.
+  std::vector<std::string> ShardStations(const std::string& shard) const {
+    std::vector<std::string> names;
+    for (const auto& line : dir_.Lines(shard + "/VORKRUN.DAT")) {
+      if (line == "END 0 0 0") break;
+      names.push_back(line.substr(1, line.rfind('\'') - 1));
+    }
+    return names;
+  }
+
+  // Starts vork-batch with `args` in a process group of its own (as a shell
+  // starts a command), standard output and error into `log`.out and .err.
+  pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      signal(SIGINT, SIG_DFL);  // a test's shell may run it with SIGINT ignored
+      if (!freopen(Path(log + ".out").c_str(), "w", stdout) ||
+          !freopen(Path(log + ".err").c_str(), "w", stderr) || !freopen("/dev/null", "r", stdin)) {
+        _exit(126);
+      }
+      std::vector<std::string> all = {BatchPath()};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (auto& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    if (pid > 0) setpgid(pid, pid);
+    return pid;
+  }
+
+  // The exit status of `pid` once it has ended within `seconds`, else -1.
+  static int WaitEnd(pid_t pid, double seconds) {
+    int status = 0;
+    for (int i = 0; i < seconds * 100; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+  bool WaitFile(const std::string& name, double seconds) const {
+    for (int i = 0; i < seconds * 100 && !dir_.Exists(name); ++i) usleep(10000);
+    return dir_.Exists(name);
+  }
+
+  // Whether process `pid` (not a child of this one) still runs.
+  static bool Alive(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
+  }
+
+  // A vork that never ends by itself; it notes its process id in `started`.
+  void PutSlowVork() {
+    dir_.PutText("slow-vork", "#!/bin/sh\necho $$ >started\nexec sleep 120\n");
+    fs::permissions(Path("slow-vork"), fs::perms::owner_all);
+  }
+
+  // Outputs of the batch run: vork's in every shard of `out`.
+  std::vector<std::string> ShardOutputs(const std::string& out) const {
+    std::vector<std::string> names;
+    for (const auto& shard : fs::directory_iterator(Path(out))) {
+      if (!shard.is_directory()) continue;
+      for (const auto& f : fs::directory_iterator(shard.path())) {
+        const std::string ext = f.path().extension().string();
+        if (ext == ".OUT" || ext == ".DLY" || ext == ".ERR") names.push_back(f.path().string());
+      }
+    }
+    return names;
+  }
+
   testing_support::ScratchDir dir_;
   std::string err_;
   std::string out_;
 };
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // One split, run and gather per engine setting; the Slurm engine has its
 // own test below (it needs a cluster).
@@ -142,7 +228,7 @@ TEST_F(BatchTest, FailedShardIsReportedAndResumed) {
   fs::remove(Path("out/shard-0002/TROPIC.SIT"));
   EXPECT_EQ(1, BatchRun("out")) << err_;
   EXPECT_NE(std::string::npos, err_.find("1 of 3 shards failed")) << err_;
-  EXPECT_NE(std::string::npos, err_.find("  shard-0002: ")) << err_;
+  EXPECT_NE(std::string::npos, err_.find("/out/shard-0002: ")) << err_;
   EXPECT_NE(std::string::npos, err_.find("TROPIC.SIT")) << err_;
   EXPECT_NE(std::string::npos, dir_.Text("out/shard-0002/vork-batch.log").find("TROPIC.SIT"));
   EXPECT_EQ(1, Batch("gather out dest"));
@@ -195,6 +281,339 @@ TEST_F(BatchTest, InterruptedRunStopsAndResumes) {
   ASSERT_EQ(0, BatchRun("out")) << err_;
   ASSERT_EQ(0, Batch("gather out dest")) << err_;
   ExpectSameOutputs("dest", "serial", kStations);
+}
+
+// --shards N deals the stations out in contiguous runs of nearly equal
+// length, in run-list order: each shard holds exactly its own.
+TEST_F(BatchTest, ShardsHoldExactlyTheirStations) {
+  struct Case {
+    const char* split;
+    std::vector<std::vector<std::string>> shards;
+  };
+  const std::vector<std::string>& all = kStations;  // 11 stations
+  const auto part = [&](size_t from, size_t to) {
+    return std::vector<std::string>(all.begin() + from, all.begin() + to);
+  };
+  const Case cases[] = {
+      {"--shards 1", {all}},
+      {"--shards 3", {part(0, 4), part(4, 8), part(8, 11)}},
+      {"--shards 4", {part(0, 3), part(3, 6), part(6, 9), part(9, 11)}},
+      {"--shards 10", {part(0, 2), part(2, 3), part(3, 4), part(4, 5), part(5, 6), part(6, 7),
+                       part(7, 8), part(8, 9), part(9, 10), part(10, 11)}},
+      {"--shards 40", {part(0, 1), part(1, 2), part(2, 3), part(3, 4), part(4, 5), part(5, 6),
+                       part(6, 7), part(7, 8), part(8, 9), part(9, 10), part(10, 11)}},
+      {"--stations-per-shard 5", {part(0, 5), part(5, 10), part(10, 11)}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.split);
+    const std::string out = "out" + std::to_string(k++);
+    ASSERT_EQ(0, Batch("split work " + out + " " + c.split)) << err_;
+    for (size_t i = 0; i < c.shards.size(); ++i) {
+      char name[32];
+      snprintf(name, sizeof name, "/shard-%04zu", i + 1);
+      EXPECT_EQ(c.shards[i], ShardStations(out + name)) << name;
+    }
+    char beyond[32];
+    snprintf(beyond, sizeof beyond, "/shard-%04zu", c.shards.size() + 1);
+    EXPECT_FALSE(dir_.Exists(out + beyond));
+  }
+}
+
+// An output changed or gone after its shard's run makes the shard
+// unfinished: gather refuses naming it, run runs that shard (only that
+// one) again, and gather then completes. A byte changed in place, the size
+// kept, is caught by the hash; with the file's time put back as well, by
+// gather --verify.
+TEST_F(BatchTest, ChangedOrMissingOutputRunsItsShardAgain) {
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  struct Case {
+    const char* damage;  // a shell command in the scratch directory
+    const char* gather;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"truncate -s 1000 out/shard-0002/A06.DLY", "", "A06.DLY changed since its run"},
+      {"printf X | dd of=out/shard-0002/A06.DLY bs=1 seek=5000 conv=notrunc status=none", "",
+       "A06.DLY changed since its run"},
+      {"cp -p out/shard-0002/A06.OUT t && printf X | dd of=t bs=1 seek=500 conv=notrunc status=none"
+       " && touch -r out/shard-0002/A06.OUT t && cat t >out/shard-0002/A06.OUT"
+       " && touch -r t out/shard-0002/A06.OUT",
+       "--verify", "A06.OUT changed since its run"},
+      {"rm out/shard-0002/A06.ERR", "", "A06.ERR is missing"},
+      {"rm out/shard-0002/DONE.sha256", "", "did not finish (no marker)"},
+      {"sed -i 1d out/shard-0002/DONE.sha256 && sed -i '$d' out/shard-0002/DONE.sha256", "",
+       "names other files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    fs::remove_all(Path("out"));
+    fs::remove_all(Path("dest"));
+    ASSERT_EQ(0, Batch("split work out --stations-per-shard 4")) << err_;
+    ASSERT_EQ(0, BatchRun("out")) << err_;
+    const auto untouched = fs::last_write_time(Path("out/shard-0001/A01.DLY"));
+    ASSERT_EQ(0, Script(c.damage)) << err_;
+
+    EXPECT_EQ(1, Batch(std::string("gather out dest ") + c.gather));
+    EXPECT_TRUE(Has(err_, "shards not finished: shard-0002 (")) << err_;
+    EXPECT_TRUE(Has(err_, c.message)) << err_;
+    EXPECT_FALSE(dir_.Exists("dest/A01.DLY")) << "nothing is moved";
+
+    ASSERT_EQ(0, BatchRun("out")) << err_;
+    EXPECT_TRUE(Has(out_, "2 of 3 shards finished already, skipped")) << out_;
+    EXPECT_TRUE(untouched == fs::last_write_time(Path("out/shard-0001/A01.DLY")));
+    ASSERT_EQ(0, Batch(std::string("gather out dest ") + c.gather)) << err_;
+    ExpectSameOutputs("dest", "serial", kStations);
+  }
+}
+
+// A shard run again that fails keeps no marker of its earlier run, and
+// its failure names the shard's directory: after the fix the same command
+// completes.
+TEST_F(BatchTest, FailedRerunKeepsNoMarker) {
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  ASSERT_EQ(0, Batch("split work out --stations-per-shard 4")) << err_;
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  ASSERT_EQ(0, Script("truncate -s 10 out/shard-0002/A05.DLY && mv out/shard-0002/TROPIC.SIT ."));
+  EXPECT_EQ(1, BatchRun("out"));
+  EXPECT_TRUE(Has(err_, Path("out/shard-0002") + ": ")) << err_;
+  EXPECT_FALSE(dir_.Exists("out/shard-0002/DONE.sha256"));
+  EXPECT_EQ(1, Batch("gather out dest"));
+  ASSERT_EQ(0, Script("mv TROPIC.SIT out/shard-0002/"));
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  ExpectSameOutputs("dest", "serial", kStations);
+}
+
+// A gather stopped part way (killed, a full disk, killed between a file's
+// two names where it moves by hard links, killed while copying across file
+// systems) leaves no part of a file under its final name; run then sees
+// every shard finished and the same gather completes.
+TEST_F(BatchTest, GatherStoppedPartWayResumes) {
+  if (RunShell("strace -f -qq -o /dev/null true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "GATHER STOP TEST NOT RUN: strace is missing or may not trace here";
+  }
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  struct Case {
+    const char* inject;  // strace's fault injection
+    int status;
+  };
+  const Case cases[] = {
+      {"-e inject=renameat2:signal=KILL:when=8", 137},
+      {"-e inject=renameat2:error=ENOSPC:when=10", 1},
+      // No rename that replaces nothing: hard links, killed between the two names.
+      {"-e inject=renameat2:error=EINVAL -e inject=unlink:signal=KILL:when=8", 137},
+      // Across file systems, killed while copying.
+      {"-e inject=renameat2:error=EXDEV -e inject=write:signal=KILL:when=6", 137},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inject);
+    fs::remove_all(Path("out"));
+    fs::remove_all(Path("dest"));
+    ASSERT_EQ(0, Batch("split work out --stations-per-shard 4")) << err_;
+    ASSERT_EQ(0, BatchRun("out")) << err_;
+    EXPECT_EQ(c.status, Sh(std::string("strace -f -qq -o /dev/null -e trace=renameat2,unlink,write ") + c.inject +
+                           " '" + BatchPath() + "' gather out dest"));
+    int moved = 0;
+    for (const auto& f : fs::directory_iterator(Path("dest"))) {
+      const std::string name = f.path().filename().string();
+      if (name.size() > 4 && (name.ends_with(".OUT") || name.ends_with(".DLY") || name.ends_with(".ERR"))) {
+        ++moved;
+        EXPECT_TRUE(MaskRunDate(ReadFile(f.path())) == MaskRunDate(ReadFile(Path("serial/" + name))))
+            << name << " is not whole";
+      }
+    }
+    EXPECT_LT(0, moved);
+    EXPECT_GT(33, moved);
+    EXPECT_EQ(1, Batch("gather out elsewhere"));
+    EXPECT_TRUE(Has(err_, "the outputs of " + Path("out") + " go to " + Path("dest"))) << err_;
+
+    ASSERT_EQ(0, BatchRun("out")) << err_;
+    EXPECT_TRUE(Has(out_, "all 3 shards finished")) << out_;
+    ASSERT_EQ(0, Batch("gather out dest")) << err_;
+    ExpectSameOutputs("dest", "serial", kStations);
+    EXPECT_EQ(3 * kStations.size(), OutputHashes("dest").size());
+    for (const auto& f : fs::directory_iterator(Path("dest"))) {
+      EXPECT_FALSE(f.path().string().ends_with(".vork-batch-part")) << f.path();
+    }
+  }
+}
+
+// What is in DEST already is neither overwritten nor written through: a
+// manifest, a link to a file elsewhere, a directory with an output's name.
+// Each is found before the first move; once it is moved away the same
+// gather completes.
+TEST_F(BatchTest, GatherRefusesCollisionsBeforeMoving) {
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  dir_.PutText("elsewhere.txt", "keep me\n");
+  struct Case {
+    const char* put;  // what DEST holds
+    const char* message;
+  };
+  const Case cases[] = {
+      {"echo mine >dest/MANIFEST.tsv", "MANIFEST.tsv exists already"},
+      {"ln -s ../elsewhere.txt dest/MANIFEST.tsv", "MANIFEST.tsv is a symbolic link"},
+      {"ln -s ../elsewhere.txt dest/A10.DLY", "A10.DLY is a symbolic link"},
+      {"ln -s ../nowhere.txt dest/A10.ERR", "A10.ERR is a symbolic link"},
+      {"mkdir dest/A10.OUT", "A10.OUT is not a plain file"},
+      {"echo mine >dest/A10.ERR", "A10.ERR exists already"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.put);
+    fs::remove_all(Path("out"));
+    fs::remove_all(Path("dest"));
+    fs::create_directories(Path("dest"));
+    ASSERT_EQ(0, Batch("split work out --stations-per-shard 4")) << err_;
+    ASSERT_EQ(0, BatchRun("out")) << err_;
+    ASSERT_EQ(0, Script(c.put)) << err_;
+    EXPECT_EQ(1, Batch("gather out dest"));
+    EXPECT_TRUE(Has(err_, c.message)) << err_;
+    EXPECT_EQ(33u, ShardOutputs("out").size()) << "nothing is moved";
+    EXPECT_EQ("keep me\n", dir_.Text("elsewhere.txt"));
+    EXPECT_FALSE(dir_.Exists("nowhere.txt"));
+
+    ASSERT_EQ(0, Script("mkdir aside && mv dest/* aside/")) << err_;
+    ASSERT_EQ(0, Batch("gather out dest")) << err_;
+    ExpectSameOutputs("dest", "serial", kStations);
+    fs::remove_all(Path("aside"));
+  }
+}
+
+// An input changed in WORKDIR after the split (an editor's new file, or
+// one written over in place, which the shards' hard links would share) is
+// refused by run, naming it and saying to split again; a new split runs
+// it. A file touched but not changed is no change.
+TEST_F(BatchTest, ChangedInputIsRefusedUntilSplitAgain) {
+  struct Case {
+    const char* change;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"cp work/DRYPLAIN.WP1 new && mv new work/TROPIC.WP1", true},
+      {"cat work/DRYPLAIN.WP1 >work/TROPIC.WP1", true},
+      {"touch work/TROPIC.WP1 && cp work/TROPIC.WP1 t && mv t work/TROPIC.WP1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    for (const char* d : {"work", "serial", "out", "again", "dest"}) fs::remove_all(Path(d));
+    fs::copy(fs::path(VORK_SOURCE_DIR) / "examples" / "run", Path("work"));
+    dir_.Put("work/VORKRUN.DAT", kRunList);
+    ASSERT_EQ(0, Batch("split work out --shards 3")) << err_;
+    ASSERT_EQ(0, Script(c.change)) << err_;
+    fs::copy(Path("work"), Path("serial"));
+    RunSerial(Path("serial"));
+    if (c.refused) {
+      EXPECT_EQ(1, BatchRun("out"));
+      EXPECT_TRUE(Has(err_, Path("work/TROPIC.WP1"))) << err_;
+      EXPECT_TRUE(Has(err_, "changed since the split")) << err_;
+      EXPECT_TRUE(Has(err_, "split again")) << err_;
+      EXPECT_TRUE(ShardOutputs("out").empty()) << "nothing runs";
+      ASSERT_EQ(0, Batch("split work again --shards 3")) << err_;
+      ASSERT_EQ(0, BatchRun("again")) << err_;
+      ASSERT_EQ(0, Batch("gather again dest")) << err_;
+    } else {
+      ASSERT_EQ(0, BatchRun("out")) << err_;
+      ASSERT_EQ(0, Batch("gather out dest")) << err_;
+    }
+    ExpectSameOutputs("dest", "serial", kStations);
+  }
+}
+
+// vork-batch run stopped by Ctrl-C (SIGINT to its whole process group, as
+// a terminal sends it), SIGTERM or kill -9: no vork process is left
+// running, a second run of the same OUTDIR is refused while the first
+// runs, and the same command then completes the work.
+TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  PutSlowVork();
+  struct Case {
+    int signal;
+    bool group;
+    int status;
+    const char* failed;  // each shard's FAILED, "" for none
+  };
+  const Case cases[] = {
+      {SIGINT, true, 130, "interrupted\n"},
+      {SIGTERM, false, 143, "interrupted\n"},
+      {SIGKILL, false, 128 + SIGKILL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    fs::remove_all(Path("out"));
+    ASSERT_EQ(0, Batch("split work out --shards 3")) << err_;
+    const pid_t pid = Spawn({"run", Path("out"), "--vork", Path("slow-vork")}, "first");
+    ASSERT_LT(0, pid);
+    std::vector<pid_t> vorks;
+    for (const char* shard : {"out/shard-0001", "out/shard-0002", "out/shard-0003"}) {
+      ASSERT_TRUE(WaitFile(std::string(shard) + "/started", 20)) << shard;
+      usleep(20000);
+      vorks.push_back(std::stoi(dir_.Text(std::string(shard) + "/started")));
+    }
+    EXPECT_EQ(1, BatchRun("out"));
+    EXPECT_TRUE(Has(err_, "is in use by another vork-batch (run, process " + std::to_string(pid)))
+        << err_;
+
+    kill(c.group ? -pid : pid, c.signal);
+    ASSERT_EQ(c.status, WaitEnd(pid, 20)) << dir_.Text("first.err");
+    if (c.status != 128 + SIGKILL) {
+      EXPECT_TRUE(Has(dir_.Text("first.err"), "interrupted; run the same command again"));
+    }
+    for (int i = 0; i < 500 && (Alive(vorks[0]) || Alive(vorks[1]) || Alive(vorks[2])); ++i) {
+      usleep(10000);
+    }
+    for (pid_t v : vorks) EXPECT_FALSE(Alive(v)) << "vork " << v << " still runs";
+    for (const char* shard : {"out/shard-0001", "out/shard-0002", "out/shard-0003"}) {
+      EXPECT_EQ(c.failed, dir_.Text(std::string(shard) + "/FAILED")) << shard;
+      EXPECT_FALSE(dir_.Exists(std::string(shard) + "/DONE.sha256")) << shard;
+    }
+
+    ASSERT_EQ(0, BatchRun("out")) << err_;
+    fs::remove_all(Path("dest"));
+    ASSERT_EQ(0, Batch("gather out dest")) << err_;
+    ExpectSameOutputs("dest", "serial", kStations);
+  }
+}
+
+// A nearest lookup (WPM1 number 0) needs only the files it may choose: a
+// shard holds the nearest entry's (here not the station's own) and not the
+// far ones; with a position written without a decimal point (implied
+// decimals) it holds the whole list.
+TEST_F(BatchTest, NearestLookupShardHoldsTheFilesItMayChoose) {
+  struct Case {
+    const char* latitude;  // columns 1-8 of the site's record 5
+    std::vector<std::string> held, not_held;
+  };
+  const Case cases[] = {
+      {"   47.45", {"NEAR.WP1"}, {"SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}},
+      {"    4745", {"NEAR.WP1", "SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.latitude);
+    for (const char* d : {"serial", "out", "dest"}) fs::remove_all(Path(d));
+    std::string site = ReadFile(Path("work/SEATTLE.SIT"));
+    const size_t params = site.find("   47.45 -122.31");
+    ASSERT_NE(std::string::npos, params);
+    site.replace(params, 8, c.latitude);
+    testing_support::WriteFile(Path("work/SEATTLE.SIT"), site);
+    fs::copy_file(Path("work/DRYPLAIN.WP1"), Path("work/NEAR.WP1"), fs::copy_options::overwrite_existing);
+    dir_.Put("work/WPM1.LST", {"    1 SEATTLE.WP1    47.00 -122.31", "    2 DRYPLAIN.WP1   41.15 -104.80",
+                               "    3 TROPIC.WP1     -3.10  -60.02", "    4 NEAR.WP1       47.50 -122.30"});
+    dir_.Put("work/VORKRUN.DAT", {"SEA 1 0 1", "END 0 0 0"});
+    fs::copy(Path("work"), Path("serial"));
+    RunSerial(Path("serial"));
+    ASSERT_EQ(0, Batch("split work out")) << err_;
+    for (const auto& f : c.held) EXPECT_TRUE(dir_.Exists("out/shard-0001/" + f)) << f;
+    for (const auto& f : c.not_held) EXPECT_FALSE(dir_.Exists("out/shard-0001/" + f)) << f;
+    ASSERT_EQ(0, BatchRun("out")) << err_;
+    ASSERT_EQ(0, Batch("gather out dest")) << err_;
+    ExpectSameOutputs("dest", "serial", {"SEA"});
+    EXPECT_TRUE(Has(dir_.Text("dest/MANIFEST.tsv"), "\tinput\twpm1\tNEAR.WP1\t"));
+  }
 }
 
 // Replicate r of the i-th site file (from 0) is the station run with
@@ -272,7 +691,8 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
 }
 
 // Slurm for real: a one-node cluster started for the test, a job array of
-// one task per shard.
+// one task per shard, an OUTDIR with a blank; Ctrl-C cancels the job, and
+// a run while the job of a killed vork-batch goes on is refused.
 TEST_F(BatchTest, SlurmJobArrayGivesTheSerialRunsFiles) {
   if (geteuid() != 0) GTEST_SKIP() << "SLURM TEST NOT RUN: slurmd needs root, and this is not root";
   for (const char* tool : {"slurmctld", "slurmd", "sbatch", "munged", "mungekey"}) {
@@ -295,12 +715,60 @@ TEST_F(BatchTest, SlurmJobArrayGivesTheSerialRunsFiles) {
 
   fs::copy(Path("work"), Path("serial"));
   RunSerial(Path("serial"));
-  ASSERT_EQ(0, Batch("split work out --stations-per-shard 1")) << err_;
-  ASSERT_EQ(0, Batch("run out --engine slurm --dry-run --vork '" VORK_BINARY "'")) << err_;
+  // A blank in OUTDIR's path: every path of the job script is quoted.
+  ASSERT_EQ(0, Batch("split work 'out dir' --stations-per-shard 1")) << err_;
+  ASSERT_EQ(0, Batch("run 'out dir' --engine slurm --dry-run --vork '" VORK_BINARY "'")) << err_;
   EXPECT_NE(std::string::npos, out_.find("#SBATCH --array=1-11\n")) << out_;
-  ASSERT_EQ(0, Sh(conf + "'" + BatchPath() + "' run out --engine slurm --vork '" VORK_BINARY "'"))
+  EXPECT_NE(std::string::npos, out_.find("#SBATCH --output=\"" + Path("out dir") + "/slurm-%A_%a.log\"\n"))
+      << out_;
+
+  // Ctrl-C cancels the job (its id is shown as soon as it is submitted);
+  // after kill -9 of vork-batch the job runs on, and a second run is
+  // refused naming it until it is cancelled.
+  setenv("SLURM_CONF", (cluster + "/slurm.conf").c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv("SLURM_CONF"); }
+  } unset;
+  PutSlowVork();
+  const auto job_of = [&](const std::string& log) {
+    const std::string text = dir_.Text(log);
+    const size_t at = text.find("Slurm job ");
+    return at == std::string::npos ? std::string() : text.substr(at + 10, text.find(' ', at + 10) - at - 10);
+  };
+  const auto gone = [&](const std::string& job) {
+    for (int i = 0; i < 300; ++i) {
+      if (RunShell(conf + "squeue -h -j " + job + " 2>/dev/null | grep -q .") != 0) return true;
+      usleep(100000);
+    }
+    return false;
+  };
+  const std::vector<std::string> slow = {"run", Path("out dir"), "--engine", "slurm", "--vork", Path("slow-vork")};
+  pid_t pid = Spawn(slow, "first");
+  ASSERT_TRUE(WaitFile("out dir/shard-0001/started", 60)) << dir_.Text("first.err");
+  const std::string job = job_of("first.out");
+  ASSERT_FALSE(job.empty()) << dir_.Text("first.out");
+  kill(-pid, SIGINT);
+  EXPECT_EQ(130, WaitEnd(pid, 60)) << dir_.Text("first.err");
+  EXPECT_TRUE(Has(dir_.Text("first.err"), "Slurm job " + job + " cancelled")) << dir_.Text("first.err");
+  EXPECT_TRUE(gone(job));
+  EXPECT_EQ("interrupted\n", dir_.Text("out dir/shard-0001/FAILED"));
+
+  fs::remove(Path("out dir/shard-0001/started"));
+  pid = Spawn(slow, "second");
+  ASSERT_TRUE(WaitFile("out dir/shard-0001/started", 60)) << dir_.Text("second.err");
+  const std::string job2 = job_of("second.out");
+  kill(pid, SIGKILL);
+  EXPECT_EQ(128 + SIGKILL, WaitEnd(pid, 20));
+  EXPECT_EQ(1, BatchRun("'out dir'", "--engine slurm"));
+  EXPECT_TRUE(Has(err_, "Slurm job " + job2 + " of " + Path("out dir") + " is still ")) << err_;
+  EXPECT_TRUE(Has(err_, "scancel " + job2)) << err_;
+  ASSERT_EQ(0, Sh(conf + "scancel " + job2));
+  EXPECT_TRUE(gone(job2));
+
+  ASSERT_EQ(0, Sh(conf + "'" + BatchPath() + "' run 'out dir' --engine slurm --vork '" VORK_BINARY "'"))
       << err_ << ReadFile(cluster + "/log/slurmctld.log");
-  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  EXPECT_TRUE(Has(out_, "all 11 shards finished")) << out_;
+  ASSERT_EQ(0, Batch("gather 'out dir' dest")) << err_;
   ExpectSameOutputs("dest", "serial", kStations);
 }
 

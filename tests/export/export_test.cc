@@ -211,8 +211,9 @@ TEST(VorkExport, MetHasItsConstantsAndOneRowPerDay) {
   EXPECT_EQ(1u, constants.count("amp"));
   ASSERT_GT(names, 0u);
   const std::vector<std::string> header = Words(met[names]);
-  EXPECT_EQ((std::vector<std::string>{"year", "day", "radn", "maxt", "mint", "rain", "wind", "rh"}),
-            header);
+  EXPECT_EQ(
+      (std::vector<std::string>{"year", "day", "radn", "maxt", "mint", "rain", "wind", "vp", "rh"}),
+      header);
   ASSERT_EQ('(', Words(met[names + 1])[0][0]);
   EXPECT_EQ(header.size(), Words(met[names + 1]).size());
   ASSERT_EQ(dly.size(), met.size() - names - 2);
@@ -224,8 +225,9 @@ TEST(VorkExport, MetHasItsConstantsAndOneRowPerDay) {
     ASSERT_EQ(std::to_string(y), row[0]);
     ASSERT_EQ(std::to_string(DayOfYear(y, m, d)), row[1]);
     const std::vector<std::string> v = DlyFields(dly[i]);
-    const size_t from[6] = {0, 1, 2, 3, 5, 4};  // radn maxt mint rain wind rh
-    for (size_t k = 0; k < 6; ++k) ASSERT_EQ(std::stod(v[from[k]]), std::stod(row[2 + k])) << met[names + 2 + i];
+    const size_t from[5] = {0, 1, 2, 3, 5};  // radn maxt mint rain wind
+    for (size_t k = 0; k < 5; ++k) ASSERT_EQ(std::stod(v[from[k]]), std::stod(row[2 + k])) << met[names + 2 + i];
+    ASSERT_EQ(v[4], row[8]) << "rh as the daily file has it";
   }
 }
 
@@ -258,7 +260,7 @@ print('span', dates[0].strftime('%Y-%m-%d'), dates[-1].strftime('%Y-%m-%d'), len
 def at(name, y, m, day):
     i = int(netCDF4.date2index(datetime.datetime(y, m, day), t, select='exact'))
     s = names.index(name)
-    return ['--' if numpy.ma.is_masked(d[v][s, i]) else '%.2f' % d[v][s, i]
+    return ['--' if numpy.ma.is_masked(d[v][i, s]) else '%.2f' % d[v][i, s]
             for v in ('srad', 'tasmax', 'tasmin', 'pr', 'hurs', 'sfcWind', 'wdir', 'temp3', 'rad_shortfall')]
 print('seattle_2001_01_15', *at('SEATTLE', 2001, 1, 15))
 print('seattle_2004_02_29', *at('SEATTLE', 2004, 2, 29))

@@ -168,7 +168,12 @@ void CheckOutcome(int status, const std::string& all) {
     unsigned char c = static_cast<unsigned char>(err[i]);
     Check(c >= 0x20 && c != 0x7F, "control character in the message", err);
   }
-  Check(err.find("unit ") != std::string::npos && err.find("file ") != std::string::npos,
+  // An output that would replace an input is refused before any unit is
+  // opened: that line names both files and no unit.
+  const bool collision = err.rfind("output file", 0) == 0 &&
+                         err.find("; no file was written") != std::string::npos;
+  Check(collision ||
+            (err.find("unit ") != std::string::npos && err.find("file ") != std::string::npos),
         "message without its unit and file", err);
 }
 

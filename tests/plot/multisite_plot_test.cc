@@ -26,10 +26,10 @@ TEST(VorkPlotMultisite, DrawsEveryPairAndMonthOfTheCheck) {
   EXPECT_TRUE(dir.Exists("multisite-check.png"));
   const std::string series = dir.Text("series.txt");
   for (const char* line :
-       {"multisite-check\tdays wet at both (band +-0.02)\tpairs by month\t0.24 0.31\n",
-        "multisite-check\twet-day amounts (band +-0.05)\tpairs by month\t0.45\n",
-        "multisite-check\tTmax anomalies (band +-0.05)\tpairs by month\t0.88\n",
-        "multisite-check\tradiation anomalies (band +-0.05)\tpairs by month\t\n"}) {
+       {"multisite-check\tdays wet at both (band +-0.02)\tpairs by month\t0.24 0.31\t0.25 0.3\n",
+        "multisite-check\twet-day amounts (band +-0.05)\tpairs by month\t0.45\t0.4\n",
+        "multisite-check\tTmax anomalies (band +-0.05)\tpairs by month\t0.88\t0.9\n",
+        "multisite-check\tradiation anomalies (band +-0.05)\tpairs by month\t\t\n"}) {
     EXPECT_NE(series.find(line), std::string::npos) << line << series;
   }
   dir.PutText("BAD.csv", "month,variable,station_a,station_b,latent\n1,tmax,A,B,0.5\n");

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "common/layout.h"
 #include "export/export_runner.h"
+#include "simulation/daily_output.h"
 
 namespace vork::plot_testing {
 namespace {
@@ -21,7 +23,10 @@ using testing_support::ExportDir;
 using testing_support::ExampleRunDir;
 using testing_support::SplitLines;
 
-std::string PlotPath() { return VORK_SOURCE_DIR "/tools/plot/vork-plot"; }
+// The copy beside the built programs, which finds its reader there.
+std::string PlotPath() {
+  return (std::filesystem::path(VORK_BINARY).parent_path() / "vork-plot").string();
+}
 std::string ObservedCsv() {
   return VORK_SOURCE_DIR "/examples/data/seattle-weather-2012-2015.csv";
 }
@@ -58,7 +63,8 @@ std::map<std::string, std::vector<double>> Series(const std::string& listing) {
     std::vector<std::string> cells;
     std::istringstream in(line);
     for (std::string c; std::getline(in, c, '\t');) cells.push_back(c);
-    if (cells.size() == 4) out[cells[0] + "/" + cells[2]] = Numbers(cells[3]);
+    if (cells.size() >= 4) out[cells[0] + "/" + cells[2]] = Numbers(cells[3]);
+    if (cells.size() == 5) out[cells[0] + "/" + cells[2] + " x"] = Numbers(cells[4]);
   }
   return out;
 }
@@ -113,10 +119,10 @@ for path in sys.argv[1:]:
       {"Tmax", "TMX"}, {"Tmin", "TMN"},          {"SD Tmax", "SDMX"}, {"SD Tmin", "SDMN"},
       {"precipitation", "PRCP"}, {"wet days", "DAYP"}, {"radiation", "RAD"}, {"wind", "WSPD"}};
   for (const auto& [label, row] : rows) {
-    EXPECT_EQ(input[row], series.at(std::string("monthly/") + label + " input")) << label;
+    EXPECT_EQ(input[row], series.at(std::string("monthly/") + label + " statistics file")) << label;
     EXPECT_EQ(summary[row], series.at(std::string("monthly/") + label + " simulated")) << label;
   }
-  EXPECT_EQ(input["TDP"], series.at("monthly/humidity input"));
+  EXPECT_EQ(input["TDP"], series.at("monthly/humidity statistics file"));
 
   // Observed: monthly means of the daily records.
   double sum[12] = {}, n[12] = {};
@@ -128,12 +134,12 @@ for path in sys.argv[1:]:
     std::getline(in, date, ',');
     std::getline(in, prcp, ',');
     std::getline(in, tmax, ',');
-    sum[m - 1] += std::stod(tmax);
+    sum[m - 1] += static_cast<float>(std::stod(tmax));  // as vork-stats holds it
     n[m - 1] += 1;
   }
   const std::vector<double> observed = series.at("monthly/Tmax observed");
   ASSERT_EQ(12u, observed.size());
-  for (int m = 0; m < 12; ++m) EXPECT_NEAR(sum[m] / n[m], observed[m], 1e-9) << m + 1;
+  for (int m = 0; m < 12; ++m) EXPECT_NEAR(sum[m] / n[m], observed[m], 1e-6) << m + 1;
 
   // Daily traces of 2001 and the wind rose: the daily file's values.
   const std::vector<std::string> dly = dir.Lines("SEATTLE.DLY");
@@ -152,6 +158,75 @@ for path in sys.argv[1:]:
   const std::vector<double> qq = series.at("wet-days-qq/wet-day amount quantiles");
   EXPECT_TRUE(std::is_sorted(qq.begin(), qq.end()));
   EXPECT_GE(qq.front(), 1.0) << "wet days only";
+}
+
+// The series of a small fixture, computed by hand: sample standard
+// deviations, wet days at the threshold itself (1 mm counts), monthly
+// precipitation with the month's own length (February 2001: 28 days), each
+// humidity in its month, quantiles from the smallest to the largest wet day,
+// wind sectors centred on their directions (11.25 degrees either side).
+TEST(VorkPlot, SeriesOfASmallFixtureByHand) {
+  ExportDir dir;
+  dir.CopyExample("SEATTLE.OUT");
+  dir.PutText("obs.csv",
+              "date,prcp,tmax,tmin,rh\n"
+              "2001-01-01,1.0,10,0,0.9\n2001-01-02,0.99,12,2,0.9\n2001-01-03,3.0,14,4,0.9\n"
+              "2001-02-01,2.0,1,-1,0.5\n2001-02-28,0,3,1,0.7\n");
+  static const Layout daily(kDailyRecordLayout);
+  const float prcp[5] = {0.0f, 1.0f, 5.0f, 2.5f, 0.5f};
+  const float dir_rad[5] = {0.0f, 0.19f, 0.20f, 6.20f, 3.14f};
+  std::string dly;
+  for (int d = 0; d < 5; ++d) {
+    float v[9] = {5.0f, 10.0f + d, 1.0f, prcp[d], 0.5f, 2.0f, dir_rad[d], 0.0f, 0.0f};
+    daily.Write({2001, 1, d + 1, Out(v, 9)}, &dly);
+  }
+  dir.PutText("TINY.DLY", dly);
+  std::string err;
+  ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' SEATTLE.OUT --observed obs.csv --dly TINY.DLY -o new/img "
+                       "--list-series",
+                       &err))
+      << err;
+  EXPECT_TRUE(dir.Exists("new/img/SEATTLE-monthly.png")) << "-o made the directory";
+  const auto series = Series(dir.Text("stdout.txt"));
+  auto month = [&](const std::string& label, int m) { return series.at("monthly/" + label)[m - 1]; };
+  EXPECT_DOUBLE_EQ(12.0, month("Tmax observed", 1));
+  EXPECT_DOUBLE_EQ(2.0, month("SD Tmax observed", 1));
+  EXPECT_NEAR(std::sqrt(2.0), month("SD Tmax observed", 2), 1e-6);
+  EXPECT_NEAR(2.0 / 3.0 * 31, month("wet days observed", 1), 1e-6);
+  EXPECT_NEAR((1.0 + 0.99 + 3.0) / 3 * 31, month("precipitation observed", 1), 1e-5);
+  EXPECT_NEAR(1.0 * 28, month("precipitation observed", 2), 1e-6);
+  EXPECT_NEAR(0.9, month("humidity observed", 1), 1e-6);
+  EXPECT_NEAR(0.6, month("humidity observed", 2), 1e-6);
+  EXPECT_TRUE(std::isnan(month("humidity observed", 3)));
+  // Wet days: observed 1, 3, 2; simulated 1, 5, 2.5 (0.5 is dry).
+  EXPECT_EQ((std::vector<double>{1.0, 2.5, 5.0}), series.at("wet-days-qq/wet-day amount quantiles"));
+  EXPECT_EQ((std::vector<double>{1.0, 2.0, 3.0}), series.at("wet-days-qq/wet-day amount quantiles x"));
+  // 0, 0.19 and 6.20 rad are north (sector 1), 0.20 the next, 3.14 south.
+  std::vector<double> rose(16, 0.0);
+  rose[0] = 60.0;
+  rose[1] = 20.0;
+  rose[8] = 20.0;
+  EXPECT_EQ(rose, series.at("wind-rose/days the wind came from the sector (%)"));
+  EXPECT_EQ((std::vector<double>{10, 11, 12, 13, 14}), series.at("daily-2001/Tmax"));
+
+  // What vork-stats reads, vork-plot reads: a title line, semicolons, a
+  // decimal comma, degrees Fahrenheit named in the header.
+  dir.PutText("obs2.csv",
+              "Station TINY, daily\n"
+              "date;prcp;tmax (degF);tmin (degF);rh\n"
+              "2001-01-01;1,0;50;32;0,9\n2001-01-02;0,99;53,6;35,6;0,9\n2001-01-03;3,0;57,2;39,2;0,9\n"
+              "2001-02-01;2,0;33,8;30,2;0,5\n2001-02-28;0;37,4;33,8;0,7\n");
+  ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' SEATTLE.OUT --observed obs2.csv --dly TINY.DLY -o img2 --list-series",
+                       &err))
+      << err;
+  const auto again = Series(dir.Text("stdout.txt"));
+  for (const char* label : {"Tmax observed", "SD Tmax observed", "wet days observed", "humidity observed"}) {
+    for (int m = 0; m < 2; ++m) {
+      EXPECT_NEAR(series.at(std::string("monthly/") + label)[m], again.at(std::string("monthly/") + label)[m],
+                  1e-4)
+          << label << " " << m + 1;
+    }
+  }
 }
 
 TEST(VorkPlot, SvgIsTheSameForTheSameInput) {
@@ -181,11 +256,11 @@ TEST(VorkPlot, BadInputIsNamedAndDrawsNothing) {
   const Case cases[] = {
       {"not a report", "SEATTLE.DLY", "vork-plot: SEATTLE.DLY: not a vork report"},
       {"letters in the daily file", "SEATTLE.OUT --dly BAD.DLY",
-       "vork-plot: BAD.DLY: line 50: tmax \"1x.5\" is not a number"},
+       "vork-plot: BAD.DLY: line 50, columns 22-27: \"  1x.5\" is not a number"},
       {"a truncated daily record", "SEATTLE.OUT --dly CUT.DLY",
        "vork-plot: CUT.DLY: line 3: a record of 30 columns"},
       {"observed without temperatures", "SEATTLE.OUT --observed NOTEMP.csv --dly SEATTLE.DLY",
-       "vork-plot: NOTEMP.csv: line 1: no tmax column"},
+       "vork-plot: NOTEMP.csv: the header line (line 1) names no column for maximum temperature"},
       {"a missing report", "NONE.OUT", "vork-plot: NONE.OUT: cannot be read"},
   };
   for (const Case& c : cases) {

@@ -3,26 +3,48 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "daily_file.h"
 #include "formats.h"
+#include "output_files.h"
+
+#ifndef VORK_DOC_DIR
+#define VORK_DOC_DIR "share/doc/vork"
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vork::exporter;
 
+// The installed guide: found from the program's own path (bin/ beside
+// share/), whatever prefix it was installed with; else the build's prefix.
+std::string GuidePath() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    std::string path(exe, static_cast<size_t>(n));
+    path = path.substr(0, path.find_last_of('/'));
+    path = path.substr(0, path.find_last_of('/')) + "/share/doc/vork/user-guide.md";
+    if (access(path.c_str(), R_OK) == 0) return path;
+  }
+  return VORK_DOC_DIR "/user-guide.md";
+}
+
 void Usage(std::FILE* to) {
   std::fprintf(
       to,
       "usage: vork-export FORMAT INPUT [OUTPUT]\n"
-      "       vork-export FORMAT INPUT... [-o OUTPUT]\n"
+      "       vork-export FORMAT INPUT... [-o OUTPUT] [--codes FILE]\n"
       "\n"
       "Reads the daily weather files (NAME.DLY) that vork writes and writes them as\n"
       "FORMAT. An INPUT is a .DLY file or a directory, whose .DLY files are all read.\n"
@@ -32,29 +54,43 @@ void Usage(std::FILE* to) {
       "  csv  one file per station, NAME.csv: a header line with units, then one line\n"
       "       per day (ISO date, year, month, day, day of year and the nine values)\n"
       "  wth  one DSSAT weather file per station, INSIYYNN.WTH (wind as km/day,\n"
-      "       humidity in %%)\n"
-      "  met  one APSIM weather file per station, NAME.met\n"
-      "  nc   one CF-1.8 NetCDF file (timeSeries) of every station: NAME.nc for one\n"
-      "       station, vork-daily.nc for several%s\n"
+      "       humidity in %%); INSI is the station's code: its first four letters\n"
+      "       or digits where no other station shares them, else its first letter\n"
+      "       and the lowest free number (S001, S002, ...), or the code --codes gives.\n"
+      "       The codes used are listed in vork-wth-codes.csv beside the files.\n"
+      "       A day with TMAX = TMIN = 0 (on which DSSAT stops) gets TMAX 0.01.\n"
+      "  met  one APSIM weather file per station, NAME.met (vp in hPa from the\n"
+      "       relative humidity)\n"
+      "  nc   one CF-1.8 NetCDF-4 file (timeSeries, time the first dimension,\n"
+      "       compressed) of every station: NAME.nc for one station, vork-daily.nc\n"
+      "       for several%s\n"
       "\n"
       "OUTPUT is the file to write for one station (or for nc), or the directory to\n"
       "write into: for several stations, or when it is a directory; without it files\n"
       "go to the current directory. A last argument that is neither a .DLY file nor\n"
       "a directory is the OUTPUT (name an existing directory with -o).\n"
-      "Every input is read and checked before anything is written, and each file\n"
-      "appears complete under its name or not at all.\n"
+      "Each file is written under a temporary name beside its target and all are\n"
+      "renamed together at the end: a failure leaves every earlier file as it was.\n"
+      "An output that is one of the inputs, or that two stations would share, is\n"
+      "refused before anything is written.\n"
       "\n"
-      "  -o OUTPUT  name the output explicitly\n"
-      "  --help     show this text\n"
+      "  -o OUTPUT     name the output explicitly\n"
+      "  --codes FILE  wth: the stations' codes, lines NAME,CODE (four letters or\n"
+      "                digits; a first line name,code is a header)\n"
+      "  --help        show this text\n"
       "\n"
-      "Exit status: 0 when every file was written, 1 when an input cannot be read or\n"
-      "a format cannot hold it (one line on standard error names file and line), 2\n"
-      "for a wrong command line.\n",
-      NetcdfAvailable() ? "" : "\n       (not available: built without the NetCDF library)");
+      "Exit status: 0 when every file was written, 1 when an input cannot be read,\n"
+      "a format cannot hold it or a file cannot be written (one line on standard\n"
+      "error names file and line, and the system's reason), 2 for a wrong command\n"
+      "line.\n"
+      "The user guide (section 6): docs/user-guide.md of the source, installed as\n"
+      "  %s\n",
+      NetcdfAvailable() ? "" : "\n       (not available: built without the NetCDF library)",
+      GuidePath().c_str());
 }
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "vork-export: %s\n", message.c_str());
+  std::fprintf(stderr, "vork-export: %s\n", Printable(message).c_str());
   return 1;
 }
 
@@ -67,44 +103,61 @@ bool HasDlyExtension(const std::string& path) {
 // The file stem of the station's .DLY, the run list's NAME.
 std::string Stem(const Station& st) { return fs::path(st.file).stem().string(); }
 
-// Writes `bytes` to a temporary file beside `path` and renames it into
-// place, so that `path` is either the old file or the complete new one.
-std::string TempName(const std::string& path) {
-  return path + ".tmp-vork-export-" + std::to_string(getpid());
-}
+// An input file and what it is, for the collision checks.
+struct Input {
+  std::string path;
+  FileIdentity id;
+};
 
-bool CommitFile(const std::string& tmp, const std::string& path, std::string* error) {
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    *error = path + ": cannot be written: " + ec.message();
+// Reads --codes FILE: NAME,CODE lines (a header line name,code skipped).
+bool ReadCodes(const std::string& path, std::map<std::string, std::string>* codes,
+               std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot be opened: " + std::strerror(errno);
     return false;
   }
-  return true;
-}
-
-bool WriteWhole(const std::string& path, const std::string& bytes, std::string* error) {
-  const std::string tmp = TempName(path);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      *error = path + ": cannot be written";
+  auto trim = [](std::string s) {
+    const size_t a = s.find_first_not_of(" \t\r");
+    const size_t b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+  };
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (trim(line).empty()) continue;
+    const size_t comma = line.find(',');
+    const std::string name = trim(line.substr(0, comma));
+    std::string code = comma == std::string::npos ? "" : trim(line.substr(comma + 1));
+    code = trim(code.substr(0, code.find(',')));
+    std::string lower = name + "," + code;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (n == 1 && lower == "name,code") continue;
+    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
+    const bool ok = code.size() == 4 && std::all_of(code.begin(), code.end(), [](unsigned char c) {
+                      return std::isalnum(c) != 0;
+                    });
+    if (name.empty() || !ok) {
+      *error = path + ": line " + std::to_string(n) +
+               ": not NAME,CODE with a code of four letters or digits: \"" + line + "\"";
+      return false;
+    }
+    if (!codes->emplace(name, code).second) {
+      *error = path + ": line " + std::to_string(n) + ": a second code for " + name;
       return false;
     }
   }
-  return CommitFile(tmp, path, error);
+  if (in.bad()) {
+    *error = path + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  std::string output;
+  std::string output, codes_path;
   bool output_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -121,6 +174,14 @@ int main(int argc, char** argv) {
       output_given = true;
       continue;
     }
+    if (arg == "--codes") {
+      if (i + 1 >= argc || !codes_path.empty()) {
+        Usage(stderr);
+        return 2;
+      }
+      codes_path = argv[++i];
+      continue;
+    }
     if (arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "vork-export: unknown option %s\n", arg.c_str());
       Usage(stderr);
@@ -135,6 +196,10 @@ int main(int argc, char** argv) {
   const std::string format = args[0];
   if (format != "csv" && format != "wth" && format != "met" && format != "nc") {
     std::fprintf(stderr, "vork-export: unknown format %s (csv, wth, met or nc)\n", format.c_str());
+    return 2;
+  }
+  if (!codes_path.empty() && format != "wth") {
+    std::fprintf(stderr, "vork-export: --codes is for the wth format\n");
     return 2;
   }
   if (format == "nc" && !NetcdfAvailable()) {
@@ -169,10 +234,31 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<Station> stations(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
+  std::vector<Input> input_files;
+  for (const std::string& f : files) {
+    Input in{f, {}};
+    if (!IdentifyPath(f, &in.id) || !in.id.name.empty()) {
+      return Fail(f + ": cannot be opened: " + std::strerror(ENOENT));
+    }
+    input_files.push_back(in);
+  }
+  std::map<std::string, std::string> given_codes;
+  if (!codes_path.empty()) {
     std::string error;
-    if (!ReadDailyFile(files[i], &stations[i], &error)) return Fail(error);
+    if (!ReadCodes(codes_path, &given_codes, &error)) return Fail(error);
+    Input in{codes_path, {}};
+    IdentifyPath(codes_path, &in.id);
+    input_files.push_back(in);
+  }
+
+  // What each station is, from its first records: names, codes and paths
+  // are settled before any day is read.
+  std::vector<Station> stations;
+  for (const std::string& f : files) {
+    DailyReader reader;
+    std::string error;
+    if (!reader.Open(f, &error)) return Fail(error);
+    stations.push_back(reader.station());
   }
 
   std::string command_line = "vork-export";
@@ -180,6 +266,11 @@ int main(int argc, char** argv) {
 
   std::error_code dir_ec;
   const bool output_is_directory = output_given && fs::is_directory(output, dir_ec);
+  // path, what is written there (a station's file, or a note)
+  std::vector<std::pair<std::string, std::string>> targets;
+  std::vector<std::string> codes;
+  fs::path dir;
+  bool make_directory = false;
   if (format == "nc") {
     // Station names identify the series, so they must differ.
     std::set<std::string> names;
@@ -191,65 +282,118 @@ int main(int argc, char** argv) {
     }
     const std::string default_name =
         stations.size() == 1 ? Stem(stations[0]) + ".nc" : "vork-daily.nc";
-    const std::string path = !output_given       ? default_name
-                             : output_is_directory ? (fs::path(output) / default_name).string()
-                                                   : output;
-    for (const std::string& f : files) {
-      std::error_code ec;
-      if (fs::exists(path) && fs::equivalent(f, path, ec)) return Fail(path + ": is an input");
+    targets.emplace_back(!output_given         ? default_name
+                         : output_is_directory ? (fs::path(output) / default_name).string()
+                                               : output,
+                         "the NetCDF file");
+  } else {
+    const bool into_directory = stations.size() > 1 || output_is_directory;
+    dir = into_directory && output_given ? fs::path(output) : fs::path();
+    make_directory = into_directory && output_given && !output_is_directory;
+    if (format == "wth") {
+      std::vector<std::string> given(stations.size());
+      for (size_t i = 0; i < stations.size(); ++i) {
+        const auto at = given_codes.find(stations[i].name);
+        if (at != given_codes.end()) given[i] = at->second;
+      }
+      std::string error;
+      if (!AssignCodes(stations, given, &codes, &error)) return Fail(error);
     }
-    const std::string tmp = TempName(path);
-    std::string error;
-    if (!WriteNetcdf(stations, tmp, command_line, &error)) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return Fail(error);
+    for (size_t i = 0; i < stations.size(); ++i) {
+      const Station& st = stations[i];
+      const std::string name = format == "csv"   ? Stem(st) + ".csv"
+                               : format == "wth" ? WthFileName(codes[i], st)
+                                                 : Stem(st) + ".met";
+      targets.emplace_back(!into_directory && output_given ? output : (dir / name).string(), st.file);
     }
-    if (!CommitFile(tmp, path, &error)) return Fail(error);
-    return 0;
+    if (format == "wth") {
+      const fs::path beside =
+          into_directory ? dir : (output_given ? fs::path(output).parent_path() : fs::path());
+      targets.emplace_back((beside / "vork-wth-codes.csv").string(), "the table of station codes");
+    }
   }
 
-  // One file per station: everything formed first, then written.
-  std::vector<std::pair<std::string, std::string>> outputs;  // path, text
-  const bool into_directory = stations.size() > 1 || output_is_directory;
-  const fs::path dir = into_directory && output_given ? fs::path(output) : fs::path();
-  for (const Station& st : stations) {
-    std::string text, error, name;
-    if (format == "csv") {
-      text = CsvText(st);
-      name = Stem(st) + ".csv";
-    } else if (format == "wth") {
-      if (!WthText(st, &text, &error)) return Fail(error);
-      name = WthFileName(st);
-    } else {
-      if (!MetText(st, &text, &error)) return Fail(error);
-      name = Stem(st) + ".met";
-    }
-    const std::string path =
-        !into_directory && output_given ? output : (dir / name).string();
-    outputs.emplace_back(path, std::move(text));
-  }
-  std::set<std::string> seen;
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    const std::string& path = outputs[i].first;
-    if (!seen.insert(fs::weakly_canonical(path).string()).second) {
-      return Fail(path + ": two stations would be written to this file (" + stations[i].file + ")");
-    }
-    for (const std::string& f : files) {
+  // No output may be an input or be written twice.
+  {
+    std::vector<FileIdentity> seen;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      const std::string& path = targets[i].first;
       std::error_code ec;
-      if (fs::exists(path) && fs::equivalent(f, path, ec)) return Fail(path + ": is an input");
+      if (fs::is_directory(path, ec)) {
+        return Fail(path + ": is a directory (the output for " + targets[i].second +
+                    "); nothing was written");
+      }
+      FileIdentity id;
+      if (!IdentifyPath(path, &id)) id = {0, 0, fs::absolute(path).lexically_normal().string()};
+      for (const Input& in : input_files) {
+        if (id == in.id) {
+          return Fail(path + ": is the input " + in.path +
+                      " (the same file); nothing was written");
+        }
+      }
+      for (size_t j = 0; j < seen.size(); ++j) {
+        if (seen[j] == id) {
+          return Fail(path + ": two stations would be written to this file (" + targets[j].second +
+                      " and " + targets[i].second + "); nothing was written");
+        }
+      }
+      seen.push_back(id);
     }
   }
-  if (into_directory && output_given) {
+
+  OutputSet set;
+  bool made_directory = false;
+  auto fail = [&](const std::string& message) {
+    set.DiscardAll();
+    if (made_directory) {
+      std::error_code ec;
+      fs::remove(dir, ec);
+    }
+    return Fail(message);
+  };
+  if (make_directory) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    made_directory = fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-      return Fail(output + ": cannot be made a directory for several stations' files");
+      return fail(output + ": cannot be made a directory for several stations' files" +
+                  (ec ? ": " + ec.message() : ""));
     }
   }
-  for (const auto& [path, text] : outputs) {
-    std::string error;
-    if (!WriteWhole(path, text, &error)) return Fail(error);
+  std::string error;
+  if (format == "nc") {
+    const std::string& path = targets[0].first;
+    const std::string temp = set.Add(path);
+    if (!WriteNetcdf(stations, temp, path, command_line, &error)) {
+      fail(error);
+      // The HDF5 library can crash at exit after a file it failed to write
+      // (a full disk): nothing is left to finish.
+      std::fflush(stderr);
+      _exit(1);
+    }
+  } else {
+    std::string table = "name,code,file\n";
+    for (size_t i = 0; i < stations.size(); ++i) {
+      OutputFile out;
+      const std::string& path = targets[i].first;
+      if (!out.Create(path, &set, &error)) return fail(error);
+      bool ok;
+      if (format == "csv") {
+        ok = WriteCsv(stations[i].file, &out, &error);
+      } else if (format == "wth") {
+        ok = WriteWth(stations[i].file, codes[i], &out, &error);
+        table += stations[i].name + "," + codes[i] + "," + fs::path(path).filename().string() + "\n";
+      } else {
+        ok = WriteMet(stations[i].file, &out, &error);
+      }
+      if (!ok || !out.Close(&error)) return fail(error);
+    }
+    if (format == "wth") {
+      OutputFile out;
+      if (!out.Create(targets.back().first, &set, &error)) return fail(error);
+      out.buffer() = table;
+      if (!out.Close(&error)) return fail(error);
+    }
   }
+  if (!set.CommitAll(&error)) return fail(error);
   return 0;
 }

@@ -1,9 +1,13 @@
 // CF-1.8 NetCDF, discrete sampling geometry "timeSeries" in the orthogonal
-// form: data(station, time) on one daily time axis that covers every
-// station's days; a day a station did not simulate holds the fill value.
+// form: data(time, station) on one daily time axis that covers every
+// station's days (time first, as CDO reads it); a day a station did not
+// simulate holds the fill value. NetCDF-4 (classic model) so that the
+// values are compressed, in chunks of one station's consecutive days: each
+// station is streamed from its .DLY one chunk at a time.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <iterator>
 #include <set>
 
@@ -19,7 +23,7 @@ namespace vork::exporter {
 
 bool NetcdfAvailable() { return false; }
 bool WriteNetcdf(const std::vector<Station>&, const std::string&, const std::string&,
-                 std::string* error) {
+                 const std::string&, std::string* error) {
   *error = "this vork-export was built without the NetCDF library (Debian: libnetcdf-dev)";
   return false;
 }
@@ -29,6 +33,10 @@ bool WriteNetcdf(const std::vector<Station>&, const std::string&, const std::str
 namespace {
 
 constexpr float kFill = -9999.0f;
+// Days of one chunk: ten years of one station.
+constexpr size_t kChunkDays = 3653;
+// Deflate level: the fastest; shuffling first does most of the work.
+constexpr int kDeflateLevel = 1;
 
 struct Variable {
   const char* name;
@@ -59,7 +67,7 @@ const Variable kVariables[] = {
 };
 
 std::string Date(int32_t y, int32_t m, int32_t d) {
-  char buf[32];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   return buf;
 }
@@ -69,34 +77,45 @@ std::string Date(int32_t y, int32_t m, int32_t d) {
 bool NetcdfAvailable() { return true; }
 
 bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
-                 const std::string& command_line, std::string* error) {
+                 const std::string& target, const std::string& command_line, std::string* error) {
   int status = NC_NOERR;
   int nc = -1;
+  int system_error = 0;
   // Each call's status; the first failure is kept and ends the writing.
   auto check = [&](int s) {
-    if (status == NC_NOERR && s != NC_NOERR) status = s;
+    if (status == NC_NOERR && s != NC_NOERR) {
+      status = s;
+      system_error = errno;
+    }
     return status == NC_NOERR;
+  };
+  auto failed = [&]() {
+    *error = target + ": cannot be written: " + nc_strerror(status);
+    // The library's own codes hide the system's reason (a full disk).
+    if (status < 0 && system_error != 0) *error += std::string(" (") + std::strerror(system_error) + ")";
+    if (nc >= 0) nc_close(nc);
+    return false;
   };
 
   int64_t first = INT64_MAX, last = INT64_MIN;
   size_t name_len = 1;
   for (const Station& st : stations) {
-    const Day& a = st.days.front();
-    const Day& b = st.days.back();
-    first = std::min(first, DayNumber(a.year, a.month, a.day));
-    last = std::max(last, DayNumber(b.year, b.month, b.day));
+    first = std::min(first, DayNumber(st.first_year, st.first_month, st.first_day));
+    last = std::max(last, DayNumber(st.last_year, st.last_month, st.last_day));
     name_len = std::max(name_len, st.name.size());
   }
   const size_t n_time = static_cast<size_t>(last - first + 1);
   const size_t n_station = stations.size();
 
-  if (!check(nc_create(path.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &nc))) {
-    *error = path + ": " + nc_strerror(status);
-    return false;
+  if (!check(nc_create(path.c_str(), NC_NOCLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &nc))) {
+    nc = -1;
+    return failed();
   }
   int d_station, d_time, d_nv, d_name;
-  check(nc_def_dim(nc, "station", n_station, &d_station));
+  // A fixed time dimension: CDO reads it at twice the speed of an
+  // unlimited one.
   check(nc_def_dim(nc, "time", n_time, &d_time));
+  check(nc_def_dim(nc, "station", n_station, &d_station));
   check(nc_def_dim(nc, "nv", 2, &d_nv));
   check(nc_def_dim(nc, "name_strlen", name_len, &d_name));
   auto text_att = [&](int var, const char* name, const std::string& value) {
@@ -104,6 +123,21 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   };
 
   int v_name, v_lat, v_lon, v_alt, v_time, v_bnds;
+  check(nc_def_var(nc, "time", NC_DOUBLE, 1, &d_time, &v_time));
+  text_att(v_time, "standard_name", "time");
+  text_att(v_time, "long_name", "start of the day");
+  text_att(v_time, "units", "days since 1970-01-01 00:00:00");
+  text_att(v_time, "calendar", "standard");
+  text_att(v_time, "axis", "T");
+  text_att(v_time, "bounds", "time_bnds");
+  {
+    const size_t chunk = std::min(kChunkDays, n_time);
+    check(nc_def_var_chunking(nc, v_time, NC_CHUNKED, &chunk));
+    int dims[2] = {d_time, d_nv};
+    check(nc_def_var(nc, "time_bnds", NC_DOUBLE, 2, dims, &v_bnds));
+    const size_t chunks[2] = {std::min(kChunkDays, n_time), 2};
+    check(nc_def_var_chunking(nc, v_bnds, NC_CHUNKED, chunks));
+  }
   {
     int dims[2] = {d_station, d_name};
     check(nc_def_var(nc, "station_name", NC_CHAR, 2, dims, &v_name));
@@ -122,59 +156,41 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   text_att(v_alt, "standard_name", "surface_altitude");
   text_att(v_alt, "long_name", "station elevation");
   text_att(v_alt, "units", "m");
-  text_att(v_alt, "positive", "up");
   for (int v : {v_lat, v_lon}) {
     const double fill = kFill;
     check(nc_put_att_double(nc, v, "_FillValue", NC_DOUBLE, 1, &fill));
   }
   check(nc_put_att_float(nc, v_alt, "_FillValue", NC_FLOAT, 1, &kFill));
-  check(nc_def_var(nc, "time", NC_DOUBLE, 1, &d_time, &v_time));
-  text_att(v_time, "standard_name", "time");
-  text_att(v_time, "long_name", "start of the day");
-  text_att(v_time, "units", "days since 1970-01-01 00:00:00");
-  text_att(v_time, "calendar", "standard");
-  text_att(v_time, "axis", "T");
-  text_att(v_time, "bounds", "time_bnds");
-  {
-    int dims[2] = {d_time, d_nv};
-    check(nc_def_var(nc, "time_bnds", NC_DOUBLE, 2, dims, &v_bnds));
-  }
   int v_data[std::size(kVariables)];
   for (size_t i = 0; i < std::size(kVariables); ++i) {
     const Variable& var = kVariables[i];
-    int dims[2] = {d_station, d_time};
+    int dims[2] = {d_time, d_station};
     check(nc_def_var(nc, var.name, NC_FLOAT, 2, dims, &v_data[i]));
+    const size_t chunks[2] = {std::min(kChunkDays, n_time), 1};
+    check(nc_def_var_chunking(nc, v_data[i], NC_CHUNKED, chunks));
+    check(nc_def_var_deflate(nc, v_data[i], 1, 1, kDeflateLevel));
+    // Each chunk is written whole, once: a cache of a few is enough, and
+    // keeps the memory small however many stations there are.
+    check(nc_set_var_chunk_cache(nc, v_data[i], 4 * kChunkDays * sizeof(float), 7, 1.0f));
     if (var.standard_name != nullptr) text_att(v_data[i], "standard_name", var.standard_name);
     text_att(v_data[i], "long_name", var.long_name);
     text_att(v_data[i], "units", var.units);
     if (var.cell_methods != nullptr) text_att(v_data[i], "cell_methods", var.cell_methods);
-    text_att(v_data[i], "coordinates", "lat lon alt station_name");
+    // Not alt: CDO takes every listed variable for a coordinate of the
+    // station grid and cannot place an altitude there.
+    text_att(v_data[i], "coordinates", "lat lon station_name");
     check(nc_put_att_float(nc, v_data[i], "_FillValue", NC_FLOAT, 1, &kFill));
   }
 
   // Global attributes: what the file is, where its values come from.
-  std::string sources, run_dates, inputs;
+  std::string sources;
   std::set<std::string> dates;
   for (const Station& st : stations) {
     const std::string base = st.file.substr(st.file.find_last_of('/') + 1);
     sources += (sources.empty() ? "" : " ") + base;
-    const Day& a = st.days.front();
-    const Day& b = st.days.back();
-    std::string in = st.name + ": " + base;
-    if (st.has_header) {
-      char pos[96];
-      std::snprintf(pos, sizeof pos, ", lat %.2f, lon %.2f, elevation %.1f m",
-                    static_cast<double>(st.lat), static_cast<double>(st.lon),
-                    static_cast<double>(st.elev));
-      in += pos;
-      dates.insert(Date(st.run_year, st.run_month, st.run_day));
-    } else {
-      in += ", position unknown (no day-15 header record)";
-    }
-    in += ", " + Date(a.year, a.month, a.day) + " to " + Date(b.year, b.month, b.day);
-    in += st.leap_days_missing ? ", leap years ignored (no 29 February)" : "";
-    inputs += (inputs.empty() ? "" : "; ") + in;
+    if (st.has_header) dates.insert(Date(st.run_year, st.run_month, st.run_day));
   }
+  std::string run_dates;
   for (const std::string& d : dates) run_dates += (run_dates.empty() ? "" : " ") + d;
   text_att(NC_GLOBAL, "Conventions", "CF-1.8");
   text_att(NC_GLOBAL, "featureType", "timeSeries");
@@ -182,8 +198,7 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   text_att(NC_GLOBAL, "source", "vork daily weather generator: " + sources);
   text_att(NC_GLOBAL, "history", "written by " + command_line);
   if (!run_dates.empty()) text_att(NC_GLOBAL, "vork_run_date", run_dates);
-  text_att(NC_GLOBAL, "vork_station_inputs", inputs);
-  check(nc_enddef(nc));
+  if (!check(nc_enddef(nc))) return failed();
 
   // Station variables.
   for (size_t s = 0; s < n_station && status == NC_NOERR; ++s) {
@@ -200,34 +215,103 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     check(nc_put_var1_double(nc, v_lon, &s, &lon));
     check(nc_put_var1_float(nc, v_alt, &s, &alt));
   }
-  {
-    std::vector<double> time(n_time), bnds(2 * n_time);
-    for (size_t t = 0; t < n_time; ++t) {
-      time[t] = static_cast<double>(first + static_cast<int64_t>(t));
-      bnds[2 * t] = time[t];
-      bnds[2 * t + 1] = time[t] + 1.0;
+  if (status != NC_NOERR) return failed();
+
+  // The days, station after station, a chunk at a time.
+  std::vector<float> block(std::size(kVariables) * kChunkDays);
+  std::string inputs;
+  for (size_t s = 0; s < n_station; ++s) {
+    DailyReader in;
+    if (!in.Open(stations[s].file, error)) {
+      nc_close(nc);
+      return false;
     }
-    check(nc_put_var_double(nc, v_time, time.data()));
-    check(nc_put_var_double(nc, v_bnds, bnds.data()));
-  }
-  std::vector<float> row(n_time);
-  for (size_t i = 0; i < std::size(kVariables) && status == NC_NOERR; ++i) {
-    for (size_t s = 0; s < n_station; ++s) {
-      std::fill(row.begin(), row.end(), kFill);
-      for (const Day& d : stations[s].days) {
-        row[static_cast<size_t>(DayNumber(d.year, d.month, d.day) - first)] = d.v[kVariables[i].value];
+    size_t block_start = SIZE_MAX, block_end = 0;  // time indexes of the block's days
+    auto flush = [&]() {
+      if (block_start == SIZE_MAX) return true;
+      const size_t n = block_end - block_start;
+      for (size_t i = 0; i < std::size(kVariables); ++i) {
+        size_t start[2] = {block_start, s};
+        size_t count[2] = {n, 1};
+        if (!check(nc_put_vara_float(nc, v_data[i], start, count, block.data() + i * kChunkDays))) {
+          return false;
+        }
       }
-      size_t start[2] = {s, 0};
-      size_t count[2] = {1, n_time};
-      check(nc_put_vara_float(nc, v_data[i], start, count, row.data()));
+      block_start = SIZE_MAX;
+      return true;
+    };
+    Day d, a{}, b{};
+    bool any = false;
+    while (in.Next(&d, error)) {
+      const size_t t = static_cast<size_t>(DayNumber(d.year, d.month, d.day) - first);
+      if (t >= n_time) {
+        int32_t y, m, dd;
+        CivilFromDays(last, &y, &m, &dd);
+        *error = stations[s].file + ": records go on past " + Date(y, m, dd) +
+                 ", the last day the file's length gives (records with different line ends?)";
+        nc_close(nc);
+        return false;
+      }
+      if (block_start != SIZE_MAX && t >= block_start + kChunkDays) {
+        if (!flush()) return failed();
+      }
+      if (block_start == SIZE_MAX) {
+        block_start = t - t % kChunkDays;
+        std::fill(block.begin(), block.end(), kFill);
+      }
+      for (size_t i = 0; i < std::size(kVariables); ++i) {
+        block[i * kChunkDays + (t - block_start)] = d.v[kVariables[i].value];
+      }
+      block_end = t + 1;
+      if (!any) a = d;
+      any = true;
+      b = d;
+    }
+    if (!error->empty()) {
+      nc_close(nc);
+      return false;
+    }
+    if (!flush()) return failed();
+    const Station& st = in.station();
+    const std::string base = st.file.substr(st.file.find_last_of('/') + 1);
+    std::string line = st.name + ": " + base;
+    if (st.has_header) {
+      char pos[128];
+      std::snprintf(pos, sizeof pos, ", lat %.2f, lon %.2f, elevation %.1f m",
+                    static_cast<double>(st.lat), static_cast<double>(st.lon),
+                    static_cast<double>(st.elev));
+      line += pos;
+    } else {
+      line += ", position unknown (no day-15 header record)";
+    }
+    line += ", " + Date(a.year, a.month, a.day) + " to " + Date(b.year, b.month, b.day);
+    line += in.leap_days_missing() ? ", leap years ignored (no 29 February)" : "";
+    inputs += (inputs.empty() ? "" : "; ") + line;
+  }
+
+  // The time axis, from the first station's first day to the last day of any.
+  {
+    std::vector<double> time(kChunkDays), bnds(2 * kChunkDays);
+    for (size_t t0 = 0; t0 < n_time && status == NC_NOERR; t0 += kChunkDays) {
+      const size_t n = std::min(kChunkDays, n_time - t0);
+      for (size_t k = 0; k < n; ++k) {
+        time[k] = static_cast<double>(first + static_cast<int64_t>(t0 + k));
+        bnds[2 * k] = time[k];
+        bnds[2 * k + 1] = time[k] + 1.0;
+      }
+      size_t start[2] = {t0, 0};
+      size_t count[2] = {n, 2};
+      check(nc_put_vara_double(nc, v_time, start, count, time.data()));
+      check(nc_put_vara_double(nc, v_bnds, start, count, bnds.data()));
     }
   }
+  check(nc_redef(nc));
+  text_att(NC_GLOBAL, "vork_station_inputs", inputs);
+  check(nc_enddef(nc));
+  if (status != NC_NOERR) return failed();
   const int close_status = nc_close(nc);
-  check(close_status);
-  if (status != NC_NOERR) {
-    *error = path + ": " + nc_strerror(status);
-    return false;
-  }
+  nc = -1;
+  if (!check(close_status)) return failed();
   return true;
 }
 

@@ -5,7 +5,8 @@ set -e
 cd "$(dirname "$0")/../.."
 ./run-example.sh >/dev/null
 mkdir -p docs/img
-tools/plot/vork-plot build/example-run/SEATTLE.OUT \
+cmake --build build/release --target vork-plot-data >/dev/null
+build/release/vork-plot build/example-run/SEATTLE.OUT \
   --observed examples/data/seattle-weather-2012-2015.csv \
   --dly build/example-run/SEATTLE.DLY -o docs/img
 ls docs/img
