@@ -4,9 +4,9 @@
 #include <numeric>
 #include <sstream>
 
+#include "common/daily_record.h"
 #include "common/layout.h"
 #include "common/text_records.h"
-#include "simulation/daily_output.h"
 
 namespace vork::stats {
 
@@ -62,8 +62,8 @@ DailySeries SeriesFromRecords(const std::vector<DailyRecord>& records, float wet
 
 bool SeriesFromDailyFile(const std::string& text, const std::string& name, DailySeries* out,
                          std::string* err) {
-  static const Layout kDaily(kDailyRecordLayout);
-  static const Layout kHeader(kHeaderRecordLayout);
+  static const Layout kDaily(daily::kRecordLayout);
+  static const Layout kHeader(daily::kHeaderRecordLayout);
   DailySeries s;
   std::stringstream lines(text);
   int32_t n = 0;
@@ -72,19 +72,20 @@ bool SeriesFromDailyFile(const std::string& text, const std::string& name, Daily
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     int32_t year = 0, month = 0, day = 0, ry = 0, rm = 0, rd = 0;
-    float v[9] = {}, lat = 0, lon = 0, elev = 0;
+    float v[daily::kValueCount] = {}, lat = 0, lon = 0, elev = 0;
     char station[20];
-    const bool header = line.size() > 69;
-    const size_t prcp_column = header ? 32 : 33;
+    const bool header = line.size() > daily::kRecordLength;
+    const size_t prcp_column = (header ? daily::kHeaderPrcpColumn : daily::kPrcpColumn) - 1;
     if (line.size() >= prcp_column + 6 && line.compare(prcp_column, 6, "******") == 0) {
       line.replace(prcp_column, 6, "1000.0");
     }
     TextRecords src = TextRecords::OneRecord(line, n);
     ReadError re;
-    const bool ok = header ? kHeader.Read(&src, {year, month, day, In(v, 9), In(station, 20),
-                                                 lat, lon, elev, ry, rm, rd},
+    const auto values = In(v, daily::kValueCount);
+    const bool ok = header ? kHeader.Read(&src, {year, month, day, values, In(station, 20), lat,
+                                                 lon, elev, ry, rm, rd},
                                           &re)
-                           : kDaily.Read(&src, {year, month, day, In(v, 9)}, &re);
+                           : kDaily.Read(&src, {year, month, day, values}, &re);
     if (!ok || month < 1 || month > 12 || day < 1 || day > 31) {
       *err = name + ": line " + std::to_string(n) + " cannot be read as a daily record";
       return false;
