@@ -42,33 +42,33 @@ struct Excess {
   }
 };
 
-}  // namespace
 
-void MakeTargets(const MonthlyStats& st, Fit* fit) {
-  Targets& t = fit->target;
-  double wet_sum = 0, rain_sum = 0;
-  for (int32_t m = 1; m <= 12; ++m) {
-    const double scale = CycleMonthLength(m) / st.length(m);
-    t.wet(m) = static_cast<float>(st.wet_days(m) * scale);
-    // A month without a wet day in the whole record aims at none: the
-    // program makes no day under the threshold, so its drizzle cannot be
-    // made, and chasing it would make wet days the record never saw.
-    t.rain(m) = st.amounts[m].n > 0 ? static_cast<float>(st.rain(m) * scale) : 0.0f;
-    t.tmax(m) = st.tmax_mean(m);
-    t.tmin(m) = st.tmin_mean(m);
-    t.sd_tmax(m) = st.tmax_sd(m);
-    t.sd_tmin(m) = st.tmin_sd(m);
-    t.rad(m) = st.rad(m);
-    t.humidity(m) = st.dew_points ? 0.0f : st.humidity(m);
-    wet_sum += t.wet(m);
-    rain_sum += t.rain(m);
-  }
-  // Persistence as the lag-one correlation of the wet-day chain, P(W|W) -
-  // P(W|D), pooled with the neighbouring months much as the shapes are below: a
-  // short record's month-to-month swings in it are mostly chance, and
-  // undoing the blending of the months would turn them into a zigzag. The
-  // program needs a wet day likelier after a wet day than after a dry one;
-  // at least as likely as on any day of the month.
+// The month's wet days and rain on the program's calendar, and the
+// temperature, radiation and humidity means as observed.
+void MonthTargets(const MonthlyStats& st, int32_t m, Targets* out) {
+  Targets& t = *out;
+  const double scale = CycleMonthLength(m) / st.length(m);
+  t.wet(m) = static_cast<float>(st.wet_days(m) * scale);
+  // A month without a wet day in the whole record aims at none: the
+  // program makes no day under the threshold, so its drizzle cannot be
+  // made, and chasing it would make wet days the record never saw.
+  t.rain(m) = st.amounts[m].n > 0 ? static_cast<float>(st.rain(m) * scale) : 0.0f;
+  t.tmax(m) = st.tmax_mean(m);
+  t.tmin(m) = st.tmin_mean(m);
+  t.sd_tmax(m) = st.tmax_sd(m);
+  t.sd_tmin(m) = st.tmin_sd(m);
+  t.rad(m) = st.rad(m);
+  t.humidity(m) = st.dew_points ? 0.0f : st.humidity(m);
+}
+
+// Persistence as the lag-one correlation of the wet-day chain, P(W|W) -
+// P(W|D), pooled with the neighbouring months much as the shapes are below: a
+// short record's month-to-month swings in it are mostly chance, and
+// undoing the blending of the months would turn them into a zigzag. The
+// program needs a wet day likelier after a wet day than after a dry one;
+// at least as likely as on any day of the month.
+void PersistenceTargets(const MonthlyStats& st, Targets* out) {
+  Targets& t = *out;
   for (int32_t m = 1; m <= 12; ++m) {
     const double n = st.after_wet(m), w = kOwnTransitions / (kOwnTransitions + n);
     double sum = 0, weight = 0;
@@ -81,70 +81,91 @@ void MakeTargets(const MonthlyStats& st, Fit* fit) {
     const double f = std::min(1.0, t.wet(m) / CycleMonthLength(m));
     t.p_wet_wet(m) = static_cast<float>(f + rho * (1.0 - f));
   }
+}
+
+// The scales of the misses: the month's own value, at least a fifth of the
+// mean month and the least scales.
+void MissScales(Fit* fit) {
+  const Targets& t = fit->target;
+  double wet_sum = 0, rain_sum = 0;
+  for (int32_t m = 1; m <= 12; ++m) {
+    wet_sum += t.wet(m);
+    rain_sum += t.rain(m);
+  }
   for (int32_t m = 1; m <= 12; ++m) {
     fit->wet_scale(m) = static_cast<float>(
         std::max({t.wet(m) * 1.0, 0.2 * wet_sum / 12.0, kLeastWetScale}));
     fit->rain_scale(m) = static_cast<float>(
         std::max({t.rain(m) * 1.0, 0.2 * rain_sum / 12.0, kLeastRainScale}));
   }
+}
 
-  // Shapes: the month's amounts with its neighbours', which count the less
-  // the more days the month has of its own; the whole year when even that
-  // is thin.
+// The shape of the month's wet-day amounts: its own with its neighbours',
+// which count the less the more days the month has of its own; the whole
+// year when even that is thin.
+void ShapeTarget(const MonthlyStats& st, int32_t m, Targets* out) {
+  Targets& t = *out;
   const double T = st.threshold;
-  for (int32_t m = 1; m <= 12; ++m) {
-    const MonthlyStats::Amounts& own = st.amounts[m];
-    Excess pool;
-    const double w = kOwnDays / (kOwnDays + own.n);
-    pool.Add(own, T, 1.0);
-    pool.Add(st.amounts[Prev(m)], T, w);
-    pool.Add(st.amounts[Next(m)], T, w);
-    if (pool.n < kThin) {
-      Excess rest;
-      for (int32_t j = 1; j <= 12; ++j) {
-        if (j != m && j != Prev(m) && j != Next(m)) rest.Add(st.amounts[j], T, 1.0);
-      }
-      const double wy = rest.n > 0 ? std::min(1.0, (kThin - pool.n) / rest.n) : 0.0;
-      for (int32_t j = 1; j <= 12; ++j) {
-        if (j != m && j != Prev(m) && j != Next(m)) pool.Add(st.amounts[j], T, wy);
-      }
+  const MonthlyStats::Amounts& own = st.amounts[m];
+  Excess pool;
+  const double w = kOwnDays / (kOwnDays + own.n);
+  pool.Add(own, T, 1.0);
+  pool.Add(st.amounts[Prev(m)], T, w);
+  pool.Add(st.amounts[Next(m)], T, w);
+  if (pool.n < kThin) {
+    Excess rest;
+    for (int32_t j = 1; j <= 12; ++j) {
+      if (j != m && j != Prev(m) && j != Next(m)) rest.Add(st.amounts[j], T, 1.0);
     }
-    t.pooled_shape[m] = own.n < 3;
-    // The month's mean excess: its own, else the pool's months'.
-    double d = 0;
-    if (own.n > 0) {
-      d = own.s1 / own.n - T;
-    } else {
-      double n = 0;
-      for (int32_t j : {Prev(m), Next(m)}) {
-        if (st.amounts[j].n > 0) {
-          d += st.amounts[j].s1 - st.amounts[j].n * T;
-          n += st.amounts[j].n;
-        }
-      }
-      if (n <= 0) {
-        for (int32_t j = 1; j <= 12; ++j) {
-          d += st.amounts[j].s1 - st.amounts[j].n * T;
-          n += st.amounts[j].n;
-        }
-      }
-      d = n > 0 ? d / n : 5.0;
+    const double wy = rest.n > 0 ? std::min(1.0, (kThin - pool.n) / rest.n) : 0.0;
+    for (int32_t j = 1; j <= 12; ++j) {
+      if (j != m && j != Prev(m) && j != Next(m)) pool.Add(st.amounts[j], T, wy);
     }
-    d = std::max(d, 0.05);
-    double cv = 1.0, skew = 2.0;
-    if (pool.n >= 3) {
-      const double mean = pool.e1 / pool.n, e2 = pool.e2 / pool.n, e3 = pool.e3 / pool.n;
-      const double var = std::max(0.0, e2 - mean * mean), sd = std::sqrt(var);
-      if (sd > 0 && mean > 0) {
-        const double m3 = e3 - 3.0 * mean * e2 + 2.0 * mean * mean * mean;
-        cv = d * sd / mean / (T + d);
-        skew = m3 / (var * sd);
-      }
-    }
-    t.kept_mean(m) = static_cast<float>(T + d);
-    t.cv(m) = static_cast<float>(cv);
-    t.skew(m) = static_cast<float>(skew);
   }
+  t.pooled_shape[m] = own.n < 3;
+  // The month's mean excess: its own, else the pool's months'.
+  double d = 0;
+  if (own.n > 0) {
+    d = own.s1 / own.n - T;
+  } else {
+    double n = 0;
+    for (int32_t j : {Prev(m), Next(m)}) {
+      if (st.amounts[j].n > 0) {
+        d += st.amounts[j].s1 - st.amounts[j].n * T;
+        n += st.amounts[j].n;
+      }
+    }
+    if (n <= 0) {
+      for (int32_t j = 1; j <= 12; ++j) {
+        d += st.amounts[j].s1 - st.amounts[j].n * T;
+        n += st.amounts[j].n;
+      }
+    }
+    d = n > 0 ? d / n : 5.0;
+  }
+  d = std::max(d, 0.05);
+  double cv = 1.0, skew = 2.0;
+  if (pool.n >= 3) {
+    const double mean = pool.e1 / pool.n, e2 = pool.e2 / pool.n, e3 = pool.e3 / pool.n;
+    const double var = std::max(0.0, e2 - mean * mean), sd = std::sqrt(var);
+    if (sd > 0 && mean > 0) {
+      const double m3 = e3 - 3.0 * mean * e2 + 2.0 * mean * mean * mean;
+      cv = d * sd / mean / (T + d);
+      skew = m3 / (var * sd);
+    }
+  }
+  t.kept_mean(m) = static_cast<float>(T + d);
+  t.cv(m) = static_cast<float>(cv);
+  t.skew(m) = static_cast<float>(skew);
+}
+
+}  // namespace
+
+void MakeTargets(const MonthlyStats& st, Fit* fit) {
+  for (int32_t m = 1; m <= 12; ++m) MonthTargets(st, m, &fit->target);
+  PersistenceTargets(st, &fit->target);
+  MissScales(fit);
+  for (int32_t m = 1; m <= 12; ++m) ShapeTarget(st, m, &fit->target);
 }
 
 RainObjective::RainObjective(const MonthlyStats& st, const Fit& fit) : t_(fit.target), fit_(fit) {
