@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/daily_record.h"
 #include "common/errors.h"
 #include "common/input_records.h"
 #include "common/layout.h"
@@ -34,7 +35,7 @@ class Uniform {  // a small congruential generator, fixed seed
 
 struct DailyValues {
   int32_t year, month, day;
-  float v[9];
+  float v[daily::kValueCount];
 };
 
 // Values of the ranges a daily record holds, with dry days, negatives and
@@ -124,7 +125,7 @@ PerRecord Summarise(const std::vector<double>& ns_per_record) {
 }  // namespace
 
 PerRecord TimeDailyWrites(int32_t records, int32_t repeats) {
-  static const Layout kDaily(R"L((2X,3I4,1X,9F6.2))L");
+  static const Layout kDaily(daily::kRecordLayout);
   const std::vector<DailyValues> samples = DailySamples();
   std::string line;
   line.reserve(256);

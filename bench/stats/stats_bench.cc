@@ -24,8 +24,8 @@
 #include "stats/check_run.h"
 #include "stats/daily_records.h"
 #include "stats/monthly_stats.h"
-#include "exact_statistics.h"
-#include "synthetic_record.h"
+#include "support/exact_statistics.h"
+#include "support/synthetic_record.h"
 
 namespace {
 

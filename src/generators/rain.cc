@@ -36,7 +36,8 @@ float WRAIN(float R6, float Z, float SD, float SK, float MEAN) {
   float C = static_cast<float>(x * (x * x));
   float W = ((C - 1.0f) * 2.0f) / SK;
   W = W * SD + MEAN;
-  if (W < 0.01f) W = 0.01f;
+  constexpr float kFloor = static_cast<float>(kRainFloor);
+  if (W < kFloor) W = kFloor;
   return W;
 }
 

@@ -10,6 +10,7 @@
 #include "generators/rain.h"
 #include "generators/random.h"
 #include "params/prepare_steps.h"
+#include "params/rain_preparation.h"
 
 namespace vork {
 
@@ -101,18 +102,12 @@ float ChooseRainDistribution() {
     Write(KW(1), kSkewed);
     return 1.0f;
   }
-  if (EXPK < 1.0E-10f || EXPK > 1.6f) EXPK = 1.3f;
+  if (EXPK < 1.0E-10f || EXPK > 1.6f) EXPK = kDefaultRainExponent;
   Write(KW(3), kErr, {found, RST(2, found), RST(3, found), EXPK});
   Write(KW(1), kExponential, {EXPK});
   RAIN_DIST_EXPONENTIAL = 1;
-  // The mean of (-ln U)^EXPK estimated on the station's own stream, so the
-  // generated amounts average 1.01 times the mean per wet day.
-  float S = 0.0f;
-  for (int32_t i = 1; i <= 10000; ++i) {
-    float U = AUNIF(IDG(3));
-    S = S + std::pow(-std::log(U), EXPK);
-  }
-  return 10100.0f / S;
+  // Calibrated on the station's own stream.
+  return ExponentialCalibration(EXPK, [] { return AUNIF(IDG(3)); });
 }
 
 void SetWetDryProbabilities(int32_t m) {
@@ -120,7 +115,7 @@ void SetWetDryProbabilities(int32_t m) {
       R"L(("WET|DRY PROB MO= ",I2,2X,"PRW(1,2)= ",2F6.3,2X,"BTA= ",F7.3,2X,"RAIN DAYS= ",F5.2))L");
   float XM = MonthLength(m);
   if (PRW(2, m) > PRW(1, m) && PRW(1, m) > 0.0f) {
-    UAVM(m) = XM * PRW(1, m) / (1.0f - PRW(2, m) + PRW(1, m));
+    UAVM(m) = ChainWetDays(XM, PRW(1, m), PRW(2, m));
     return;
   }
   Write(KW(3), kErr, {m, PRW(1, m), PRW(2, m)});
@@ -130,7 +125,7 @@ void SetWetDryProbabilities(int32_t m) {
   Write(KW(3), kErr, {m, PRW(1, m), PRW(2, m), BTA, UAVM(m)});
 }
 
-void SetMeanRainPerWetDay(int32_t m) { RST(1, m) = RMO(m) / (UAVM(m) + 0.01f); }
+void SetMeanRainPerWetDay(int32_t m) { RST(1, m) = MeanRainPerWetDay(RMO(m), UAVM(m)); }
 
 void CalibrateRainAmount(int32_t m, float REXP) {
   RAIN_CARRY_UNIFORM = AUNIF(IDG(3));
@@ -144,15 +139,12 @@ void CalibrateRainAmount(int32_t m, float REXP) {
   DAY_RAIN_MEAN = RST(1, m);
   DAY_RAIN_STDEV = RST(2, m);
   DAY_RAIN_SKEW = RST(3, m);
-  float R6 = RST(3, m) / 6.0f;
-  float S = 0.0f;
-  for (int32_t i = 1; i <= 1000; ++i) {
+  PCF(m) = SkewedCorrectionFactor(DAY_RAIN_MEAN, DAY_RAIN_STDEV, DAY_RAIN_SKEW, [] {
     float V4 = AUNIF(IDG(3));
     float Z = ADSTN(RAIN_CARRY_UNIFORM, V4);
     RAIN_CARRY_UNIFORM = V4;
-    S = S + WRAIN(R6, Z, DAY_RAIN_STDEV, DAY_RAIN_SKEW, DAY_RAIN_MEAN);
-  }
-  PCF(m) = (1010.0f * RST(1, m)) / S;
+    return Z;
+  });
 }
 
 void WriteCorrectionFactors() {
@@ -168,7 +160,7 @@ void SetHalfHourParameters(int32_t m, float XY2, float T3) {
   if (EXTM >= 1.0f) {
     // WI holds P5MX: the (1 - F) quantile of an exponential half-hour
     // amount gives its mean.
-    float F = XY2 / (UAVM(m) + 0.01f);
+    float F = XY2 / (UAVM(m) + static_cast<float>(kWetDayPad));
     SM(m) = WI(m);
     WI(m) = -SM(m) / std::log(F);
     WI(m) = APM * WI(m) / (X1 + 1.0f);

@@ -1,5 +1,6 @@
 #include "simulation/daily_output.h"
 
+#include "common/daily_record.h"
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
@@ -7,7 +8,7 @@
 namespace vork {
 
 void WriteDailyRecord() {
-  static const Layout kDaily(kDailyRecordLayout);
+  static const Layout kDaily(daily::kRecordLayout);
   const int32_t date[] = {CUR_YEAR, CUR_MONTH, CUR_DAY_OF_MONTH};
   const float values[] = {DAY_RAD,        DAY_TMAX,     DAY_TMIN,  VAR(4),           DAY_RH,
                           DAY_WIND_SPEED, DAY_WIND_DIR, DAY_TEMP3, DAY_RAD_SHORTFALL};
@@ -15,7 +16,7 @@ void WriteDailyRecord() {
 }
 
 void WriteHeaderRecord() {
-  static const Layout kHeader(kHeaderRecordLayout);
+  static const Layout kHeader(daily::kHeaderRecordLayout);
   Write(KW(2), kHeader,
         {CUR_YEAR, CUR_MONTH, CUR_DAY_OF_MONTH, DAY_RAD, DAY_TMAX, DAY_TMIN, VAR(4), DAY_RH,
          DAY_WIND_SPEED, DAY_WIND_DIR, DAY_TEMP3, DAY_RAD_SHORTFALL, STATION_NAME, SITE_LATITUDE,

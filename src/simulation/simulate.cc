@@ -5,6 +5,7 @@
 #include "common/calendar.h"
 #include "common/parm.h"
 #include "generators/humidity_wind.h"
+#include "generators/rain.h"
 #include "generators/solar.h"
 #include "simulation/daily_output.h"
 #include "simulation/day_weather.h"
@@ -86,7 +87,7 @@ void AccumulateDay() {
   DAY_TAVG = (DAY_TMIN + DAY_TMAX) * 0.5f;
 
   // Below 1 mm the day is dry, whatever the generator or the file said.
-  if (DAY_RAIN < 1.0f) {
+  if (DAY_RAIN < kWetDayRain) {
     DAY_RAIN = 0;
     WET_DRY_STATE = 1;
   } else {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/daily_record.h"
 #include "support/run_date.h"
 #include "support/scratch_dir.h"
 
@@ -770,6 +771,21 @@ TEST_F(BatchTest, SlurmJobArrayGivesTheSerialRunsFiles) {
   EXPECT_TRUE(Has(out_, "all 11 shards finished")) << out_;
   ASSERT_EQ(0, Batch("gather 'out dir' dest")) << err_;
   ExpectSameOutputs("dest", "serial", kStations);
+}
+
+// vork-batch finds the run date to mask by the daily record's length and
+// columns, which it spells in Python: they must be the program's.
+TEST(BatchScript, DailyRecordColumnsAreTheProgramsOwn) {
+  const std::string script = testing_support::ReadFile(
+      (fs::path(VORK_SOURCE_DIR) / "tools" / "batch" / "vork-batch").string());
+  auto value = [&](const std::string& name) {
+    const size_t at = script.find("\n" + name + " = ");
+    EXPECT_NE(std::string::npos, at) << name;
+    return at == std::string::npos ? -1 : std::stoi(script.substr(at + name.size() + 4));
+  };
+  EXPECT_EQ(daily::kHeaderRecordLength, value("HEADER_RECORD_LENGTH"));
+  EXPECT_EQ(daily::kRunDateLabelColumn, value("RUN_DATE_LABEL_COLUMN"));
+  EXPECT_EQ(daily::kRunDateColumn, value("RUN_DATE_COLUMN"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/daily_record.h"
 #include "export_runner.h"
 
 namespace vork::testing_support {
@@ -82,7 +83,7 @@ TEST(VorkExport, CsvHoldsEveryRecordAtTheFilesPrecision) {
     ASSERT_EQ(std::to_string(DayOfYear(y, m, d)), cells[4]) << date;
     leap_days += m == 2 && d == 29;
     std::vector<std::string> want = DlyFields(dly[i]);
-    if (dly[i].size() == 166) {
+    if (dly[i].size() == vork::daily::kHeaderRecordLength) {
       ASSERT_EQ('.', want[3].back()) << "the header record writes whole millimetres";
       want[3].pop_back();
     }

@@ -12,7 +12,7 @@
 
 #include "common/layout.h"
 #include "export_runner.h"
-#include "simulation/daily_output.h"
+#include "common/daily_record.h"
 
 namespace vork::testing_support {
 namespace {
@@ -26,8 +26,8 @@ struct FixtureDay {
 // header record), humidity 0.5, wind 2 m/s; the header record on 15
 // January of the first year when the run starts by then.
 std::string DailyFile(const std::string& name, const std::vector<FixtureDay>& days) {
-  static const Layout daily(kDailyRecordLayout);
-  static const Layout header(kHeaderRecordLayout);
+  static const Layout daily(daily::kRecordLayout);
+  static const Layout header(daily::kHeaderRecordLayout);
   std::string out;
   for (size_t i = 0; i < days.size(); ++i) {
     const FixtureDay& d = days[i];

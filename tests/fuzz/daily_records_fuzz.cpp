@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadResult input;
   std::string err;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  bool read = ReadDailyText(text, "fuzz.csv", &input, &err);
+  bool read = ReadObservedText(text, "fuzz.csv", &input, &err);
   // A national export without its units is read again in one of its two
   // systems, by the input's length: its columns are read then too.
   if (!read && err.find("--units") != std::string::npos) {
     Check(OneLine(err), "a failure that is not one line");
     input = ReadResult();
     err.clear();
-    read = ReadDailyText(text, "fuzz.csv", &input, &err,
+    read = ReadObservedText(text, "fuzz.csv", &input, &err,
                          size % 2 == 0 ? UnitSystem::kMetric : UnitSystem::kStandard);
   }
   if (!read) {

@@ -13,7 +13,7 @@
 
 #include "common/layout.h"
 #include "export/export_runner.h"
-#include "simulation/daily_output.h"
+#include "common/daily_record.h"
 
 namespace vork::plot_testing {
 namespace {
@@ -172,7 +172,7 @@ TEST(VorkPlot, SeriesOfASmallFixtureByHand) {
               "date,prcp,tmax,tmin,rh\n"
               "2001-01-01,1.0,10,0,0.9\n2001-01-02,0.99,12,2,0.9\n2001-01-03,3.0,14,4,0.9\n"
               "2001-02-01,2.0,1,-1,0.5\n2001-02-28,0,3,1,0.7\n");
-  static const Layout daily(kDailyRecordLayout);
+  static const Layout daily(daily::kRecordLayout);
   const float prcp[5] = {0.0f, 1.0f, 5.0f, 2.5f, 0.5f};
   const float dir_rad[5] = {0.0f, 0.19f, 0.20f, 6.20f, 3.14f};
   std::string dly;

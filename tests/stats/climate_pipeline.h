@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "synthetic_record.h"
+#include "support/synthetic_record.h"
 
 namespace vork::testing_support {
 

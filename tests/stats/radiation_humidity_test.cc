@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "synthetic_record.h"
+#include "support/synthetic_record.h"
 #include "tool_runner.h"
 
 namespace vork::testing_support {

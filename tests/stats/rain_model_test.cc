@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "exact_statistics.h"
+#include "support/exact_statistics.h"
 #include "stats/calibration.h"
-#include "synthetic_record.h"
+#include "support/synthetic_record.h"
 #include "tool_runner.h"
 
 namespace vork::testing_support {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "climate_pipeline.h"
-#include "synthetic_record.h"
+#include "support/synthetic_record.h"
 
 namespace vork::testing_support {
 namespace {

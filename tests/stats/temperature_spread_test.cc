@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "stats/monthly_stats.h"
-#include "synthetic_record.h"
+#include "support/synthetic_record.h"
 #include "tool_runner.h"
 
 namespace vork::testing_support {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/daily_record.h"
+
 namespace vork::testing_support {
 
 // Blanks out the date and time after "VORK1101" in every page header, and
@@ -17,8 +19,10 @@ inline std::string MaskRunDate(std::string text) {
     std::string_view line(text.data() + start, end - start);
     if (line.rfind("    VORK1101", 0) == 0 && line.size() > 12) {
       text.replace(start + 12, line.size() - 12, line.size() - 12, '#');
-    } else if (line.size() == 166 && line.substr(144, 5) == "Y-M-D") {
-      text.replace(start + 151, 15, 15, '#');
+    } else if (line.size() == daily::kHeaderRecordLength &&
+               line.substr(daily::kRunDateLabelColumn - 1, 5) == "Y-M-D") {
+      text.replace(start + daily::kRunDateColumn - 1, daily::kRunDateWidth, daily::kRunDateWidth,
+                   '#');
     }
     start = end + 2;
   }

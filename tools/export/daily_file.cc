@@ -16,7 +16,7 @@
 #include "common/calendar.h"
 #include "common/layout.h"
 #include "common/text_records.h"
-#include "simulation/daily_output.h"
+#include "common/daily_record.h"
 
 namespace vork::exporter {
 namespace {
@@ -24,11 +24,11 @@ namespace {
 constexpr size_t kBlock = 1 << 20;
 
 const Layout& DailyLayout() {
-  static const Layout layout(kDailyRecordLayout);
+  static const Layout layout(daily::kRecordLayout);
   return layout;
 }
 const Layout& HeaderLayout() {
-  static const Layout layout(kHeaderRecordLayout);
+  static const Layout layout(daily::kHeaderRecordLayout);
   return layout;
 }
 

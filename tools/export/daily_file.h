@@ -9,10 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/daily_record.h"
+
 namespace vork::exporter {
 
 // The nine values of a record, in the order of the record.
-enum Value { kRad, kTmax, kTmin, kPrcp, kRh, kWind, kWindDir, kTemp3, kShortfall, kValueCount };
+using Value = daily::Value;
+using enum daily::Value;
 
 struct Day {
   int32_t year, month, day;

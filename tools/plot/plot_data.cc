@@ -21,7 +21,7 @@ namespace {
 int Observed(const char* path) {
   vork::stats::ReadResult result;
   std::string error;
-  if (!vork::stats::ReadDailyFile(path, &result, &error)) {
+  if (!vork::stats::ReadObservedFile(path, &result, &error)) {
     std::fprintf(stderr, "%s\n", vork::exporter::Printable(error).c_str());
     return 1;
   }

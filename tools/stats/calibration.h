@@ -3,7 +3,9 @@
 // each day's parameters with the neighbouring month's and shifts the
 // temperatures of wet and dry days, so the observed statistics themselves
 // would give it too few wet days, too little rain and temperatures off by
-// up to a degree.
+// up to a degree. The targets and the rainfall rows' residuals and bounds
+// are in calibration_objective.h, the solver that fits those rows in
+// bounded_least_squares.h.
 #ifndef VORK_TOOLS_STATS_CALIBRATION_H_
 #define VORK_TOOLS_STATS_CALIBRATION_H_
 

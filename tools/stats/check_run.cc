@@ -15,9 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/layout.h"
-#include "common/text_records.h"
-#include "simulation/daily_output.h"
+#include "common/daily_record.h"
+#include "simulated_day.h"
 
 namespace vork::stats {
 namespace {
@@ -165,8 +164,6 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err, flo
   ClimateAccumulator climate(threshold);
   DailyRecord day;
   for (Var v : {kRad, kTmax, kTmin, kRain, kRh}) day.have[v] = true;
-  static const Layout kDaily(kDailyRecordLayout);
-  static const Layout kHeader(kHeaderRecordLayout);
   double wet[13] = {}, rain[13] = {}, s2[13] = {}, s3[13] = {}, tx[13] = {}, tn[13] = {};
   double days[13] = {}, after_wet[13] = {}, ww[13] = {};
   int32_t first_year = 0, last_year = 0;
@@ -177,29 +174,16 @@ bool ReadSimulated(const std::string& dly, Simulated* sim, std::string* err, flo
   for (std::string line; std::getline(lines, line);) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    int32_t year = 0, month = 0, dd = 0, ry = 0, rm = 0, rd = 0;
-    float v[9] = {}, lat = 0, lon = 0, elev = 0;
-    char name[20];
-    // The program's precipitation field holds 999.99 at most; a larger day
-    // comes out as asterisks and counts at the least it can be.
-    const bool header = line.size() > 69;
-    const size_t prcp_column = header ? 32 : 33;
-    if (line.size() >= prcp_column + 6 && line.compare(prcp_column, 6, "******") == 0) {
-      line.replace(prcp_column, 6, "1000.0");
-      ++sim->overflow_days;
-    }
-    TextRecords src = TextRecords::OneRecord(line, n);
-    ReadError re;
-    const bool ok = header
-                        ? kHeader.Read(&src, {year, month, dd, In(v, 9), In(name, 20), lat, lon,
-                                              elev, ry, rm, rd},
-                                       &re)
-                        : kDaily.Read(&src, {year, month, dd, In(v, 9)}, &re);
-    const float tmax = v[1], tmin = v[2], prcp = v[3];
-    if (!ok || month < 1 || month > 12) {
+    SimulatedDay sd;
+    const bool ok = ReadSimulatedDay(line, n, &sd);
+    if (sd.overflow) ++sim->overflow_days;
+    if (!ok) {
       *err = "daily file line " + std::to_string(n) + " cannot be read";
       return false;
     }
+    const int32_t year = sd.year, month = sd.month, dd = sd.day;
+    const float* v = sd.v;
+    const float tmax = v[daily::kTmax], tmin = v[daily::kTmin], prcp = v[daily::kPrcp];
     day.year = year;
     day.month = month;
     day.day = dd;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "daily_records.h"
+#include "observed_record.h"
 
 namespace vork::stats {
 

@@ -151,238 +151,320 @@ bool IsServiceExport(const std::vector<std::string_view>& header) {
   return station && date && element;
 }
 
+// One CSV file read in its steps: the header's columns, their units, the
+// columns a day needs, then day after day.
+class CsvReader {
+ public:
+  CsvReader(std::string_view text, std::string_view name, ReadResult* result, std::string* err,
+            char separator, size_t header_index, UnitSystem units)
+      : lines_(SplitLines(text)), name_(name), result_(result), err_(err),
+        separator_(separator), header_index_(header_index), units_(units) {}
+
+  bool Read() {
+    if (lines_.size() <= header_index_) {
+      *err_ = "empty input file " + std::string(name_);
+      return false;
+    }
+    header_line_ = "line " + std::to_string(header_index_ + 1);
+    if (header_index_ > 0) {
+      result_->notes.push_back((header_index_ == 1 ? "line 1" : "lines 1-" +
+                                                               std::to_string(header_index_)) +
+                               " above the header (" + header_line_ + ") skipped");
+    }
+    header_ = SplitFields(lines_[header_index_], separator_);
+    ClassifyColumns();
+    if (!RefuseUnstatedExport()) return false;
+    std::vector<std::string> conversion_notes = TakeConvertedColumns();
+    if (!RefuseWrongUnits()) return false;
+    FindFlagColumns();
+    if (!RequireColumns()) return false;
+    result_->notes.insert(result_->notes.end(), conversion_notes.begin(), conversion_notes.end());
+
+    KindNotes kind_notes(&result_->notes);
+    for (size_t n = header_index_ + 1; n < lines_.size(); ++n) {
+      if (!ReadDay(n, &kind_notes)) return false;
+    }
+    kind_notes.Summarise();
+    return true;
+  }
+
+ private:
+  // What each header field names: the first column of each variable in the
+  // unit read, and apart from them the columns in a unit to convert or in
+  // one not read.
+  void ClassifyColumns() {
+    role_.assign(header_.size(), -1);
+    conversion_.assign(header_.size(), Conversion::kNone);
+    std::fill(std::begin(converted_), std::end(converted_), -1);
+    std::fill(std::begin(wrong_unit_), std::end(wrong_unit_), -1);
+    int32_t time_index = -1;
+    for (size_t i = 0; i < header_.size(); ++i) {
+      long_form_ = long_form_ || Lower(header_[i]) == "element";
+      HeaderField f = ClassifyHeaderField(header_[i]);
+      if (f.role >= 0 && f.unit.empty() && StandardUnit(f.role) != Conversion::kNone) {
+        unstated_.emplace_back(header_[i]);
+        if (units_ == UnitSystem::kStandard) f.conversion = StandardUnit(f.role);
+      }
+      const int32_t at = static_cast<int32_t>(i);
+      if (f.role == kDateColumn) {
+        date_index_ = at;
+      } else if (f.role == kTimeColumn) {
+        if (time_index < 0) time_index = at;
+      } else if (f.role == kStationColumn) {
+        station_index_ = at;
+      } else if (f.role == kMeanTempColumn) {
+        mean_temperature_ = true;
+      } else if (f.role >= 0 && f.conversion != Conversion::kNone) {
+        if (converted_[f.role] < 0) converted_[f.role] = at;
+        conversion_[i] = f.conversion;
+      } else if (f.role >= 0 && !f.unit_agrees) {
+        if (wrong_unit_[f.role] < 0) wrong_unit_[f.role] = at;
+      } else if (f.role >= 0 && !result_->column[f.role]) {  // the first of two synonyms wins
+        role_[i] = f.role;
+        result_->column[f.role] = true;
+      }
+    }
+    // A portal's "time" holds the dates; beside a "date" it is a clock time.
+    if (date_index_ < 0) date_index_ = time_index;
+  }
+
+  // The export's two unit systems differ in every column read but the
+  // directions, and nothing in the file tells them apart.
+  bool RefuseUnstatedExport() {
+    if (units_ != UnitSystem::kUnstated || unstated_.empty() || !IsServiceExport(header_)) {
+      return true;
+    }
+    std::string columns;
+    for (const std::string& c : unstated_) columns += (columns.empty() ? "" : ", ") + c;
+    *err_ = std::string(name_) +
+            ": a NOAA Climate Data Online export does not say its units, and its columns " +
+            columns + " are mm, deg C and m/s in its metric form but inches, deg F and mph in "
+            "its standard form; give --units metric or --units standard as chosen when the "
+            "data were ordered (the order's units setting, Metric or Standard), or name the "
+            "units in the header (\"TMAX (degF)\")";
+    return false;
+  }
+
+  // A column in the unit read goes before one that needs converting. The
+  // notes are given once the header is known to be read.
+  std::vector<std::string> TakeConvertedColumns() {
+    std::vector<std::string> notes;
+    for (int32_t v = 0; v < kVarCount; ++v) {
+      if (converted_[v] < 0 || result_->column[v]) continue;
+      role_[converted_[v]] = v;
+      result_->column[v] = true;
+      result_->converted[v] = true;
+      const bool by_option = ClassifyHeaderField(header_[converted_[v]]).unit.empty();
+      notes.push_back(std::string(header_[converted_[v]]) + ": converted from " +
+                      ConversionText(conversion_[converted_[v]]) +
+                      (by_option ? " (--units standard)" : ""));
+    }
+    return notes;
+  }
+
+  // A column in another unit would be a silent misread: converted by hand
+  // or left out, never taken as it is. Without a date column that is what
+  // is said.
+  bool RefuseWrongUnits() {
+    if (date_index_ < 0) return true;
+    for (int32_t v = 0; v < kVarCount; ++v) {
+      if (wrong_unit_[v] < 0 || result_->column[v]) continue;
+      const HeaderField f = ClassifyHeaderField(header_[wrong_unit_[v]]);
+      *err_ = std::string(name_) + ": the header line (" + header_line_ + ") gives column \"" +
+              std::string(header_[wrong_unit_[v]]) + "\" in \"" + f.unit +
+              "\": vork-stats reads " + kVarNames[v] + " in " + NeededUnit(v) +
+              "; convert the values first";
+      return false;
+    }
+    return true;
+  }
+
+  // Flags beside a value column: "measurement,quality,source[,time]".
+  void FindFlagColumns() {
+    flags_.assign(header_.size(), -1);
+    for (size_t i = 0; i < header_.size(); ++i) {
+      if (role_[i] < 0) continue;
+      const std::string attributes = Lower(header_[i]) + "_attributes";
+      for (size_t j = 0; j < header_.size(); ++j) {
+        if (Lower(header_[j]) == attributes) flags_[i] = static_cast<int32_t>(j);
+      }
+    }
+  }
+
+  // The date, precipitation and both temperatures.
+  bool RequireColumns() {
+    // A daily mean is no substitute: the program draws maxima and minima.
+    const char* const mean_only =
+        mean_temperature_ ? "; a daily mean temperature (TAVG) is not enough: the program needs "
+                            "the daily maximum and minimum"
+                          : "";
+    // One line per day and variable, as some services deliver, in tenths.
+    const char* const by_element =
+        long_form_ ? "; the file has a line per variable (ELEMENT): vork-stats needs a line per "
+                     "day with a column for each, in mm and deg C"
+                   : "";
+    const struct { bool ok; const char* what; const char* why; } required[] = {
+        {date_index_ >= 0, "date", ""},
+        {result_->column[kRain], "precipitation (precipitation, prcp or rain)", by_element},
+        {result_->column[kTmax], "maximum temperature (temp_max or tmax)", mean_only},
+        {result_->column[kTmin], "minimum temperature (temp_min or tmin)", mean_only},
+    };
+    for (const auto& r : required) {
+      if (!r.ok) {
+        *err_ = std::string(name_) + ": the header line (" + header_line_ +
+                ") names no column for " + r.what + r.why;
+        // Title or comment lines above a header are looked through this far.
+        if (header_index_ == 0 && r.what == required[0].what && lines_.size() > 1) {
+          *err_ += ", nor does any line up to line " + std::to_string(kHeaderSearchLines) +
+                   " name a date and a precipitation column";
+        }
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Line n (0-based): a record, or a note and nothing. False with *err_ set
+  // when the file cannot be read on.
+  bool ReadDay(size_t n, KindNotes* kind_notes) {
+    const std::string where = "line " + std::to_string(n + 1) + ": ";
+    if (TrimField(lines_[n]).empty()) return true;
+    const std::vector<std::string_view> fields = SplitFields(lines_[n], separator_);
+    // Fields beyond the header's are allowed when empty (a trailing
+    // separator); others mean the columns have shifted.
+    const bool extra = std::any_of(fields.begin() + std::min(fields.size(), header_.size()),
+                                   fields.end(), [](std::string_view f) { return !f.empty(); });
+    if (fields.size() < header_.size() || extra) {
+      result_->notes.push_back(where + "has " + std::to_string(fields.size()) +
+                               " fields, the header " + std::to_string(header_.size()) +
+                               "; line skipped");
+      return true;
+    }
+    if (!SameStation(fields, n)) return false;
+    DailyRecord rec;
+    rec.line = static_cast<int32_t>(n + 1);
+    std::string why;
+    if (!ParseDate(fields[date_index_], &rec, &why)) {
+      ++result_->bad_dates;
+      result_->notes.push_back(where + "cannot read \"" + std::string(fields[date_index_]) +
+                               "\"" + why + "; line skipped");
+      return true;
+    }
+    bool hot = false;  // a temperature above any in deg C, within those in deg F
+    for (size_t i = 0; i < header_.size(); ++i) {
+      if (!ReadValue(fields, i, where, &rec, &hot, kind_notes)) return true;
+    }
+    if (hot) ++result_->hot_days[rec.month];
+    if (rec.have[kTmax] && rec.have[kTmin] && rec.value[kTmax] < rec.value[kTmin]) {
+      kind_notes->Add("temp_max is below temp_min",
+                      where + "temp_max below temp_min; both taken as missing");
+      rec.have[kTmax] = rec.have[kTmin] = false;
+    }
+    result_->records.push_back(rec);
+    return true;
+  }
+
+  // Two stations' days would be merged into one climate.
+  bool SameStation(const std::vector<std::string_view>& fields, size_t n) {
+    if (station_index_ < 0 || fields[station_index_].empty()) return true;
+    const std::string_view s = fields[station_index_];
+    if (station_.empty()) {
+      station_ = s;
+      station_line_ = static_cast<int32_t>(n + 1);
+      return true;
+    }
+    if (s == station_) return true;
+    *err_ = std::string(name_) + " holds more than one station: " + station_ + " on line " +
+            std::to_string(station_line_) + ", " + std::string(s) + " on line " +
+            std::to_string(n + 1) + "; give vork-stats one station's records";
+    return false;
+  }
+
+  // The value of column i into *rec: missing, failed its quality flag, out
+  // of range (noted, the day kept) or read. False when it holds no number:
+  // the line is skipped.
+  bool ReadValue(const std::vector<std::string_view>& fields, size_t i, const std::string& where,
+                 DailyRecord* rec, bool* hot, KindNotes* kind_notes) {
+    const int32_t v = role_[i];
+    if (v < 0 || IsMissingText(fields[i])) return true;
+    if (flags_[i] >= 0) {
+      std::string_view quality = fields[flags_[i]];  // the second flag
+      const size_t comma = quality.find(',');
+      quality = comma == std::string_view::npos ? "" : quality.substr(comma + 1);
+      quality = TrimField(quality.substr(0, quality.find(',')));
+      if (!quality.empty()) {
+        kind_notes->Add(std::string(header_[i]) + " failed the quality check",
+                        where + std::string(header_[i]) + " " + std::string(fields[i]) +
+                            " failed the source's quality check (flag " + std::string(quality) +
+                            " in " + std::string(header_[flags_[i]]) + "); taken as missing");
+        return true;
+      }
+    }
+    if (v == kRain && IsTrace(fields[i])) {
+      rec->value[v] = 0.0f;
+      rec->have[v] = true;
+      return true;
+    }
+    const std::string s(fields[i]);
+    float x = 0.0f;
+    const Conversion from = conversion_[i];
+    if (!(from != Conversion::kNone ? ParseConverted(s, separator_, from, &x)
+                                    : ParseNumber(s, separator_, &x))) {
+      kind_notes->Add(std::string(header_[i]) + " holds no number",
+                      where + "cannot read \"" + s + "\" as a number in column " +
+                          std::string(header_[i]) + "; line skipped");
+      return false;
+    }
+    if (!(x >= kLow[v] && x <= kHigh[v])) {  // NaN too
+      // Above any temperature in deg C, within those in deg F; a unit the
+      // header names is not guessed at.
+      if ((v == kTmax || v == kTmin) && x > kHigh[v] && x < 140.0f && from == Conversion::kNone) {
+        ++result_->hot_temperatures;
+        *hot = true;
+      }
+      if (v == kRh && x > 1.0f && x <= 100.0f && from == Conversion::kNone) {
+        ++result_->percent_humidity;
+      }
+      const std::string column =
+          from == Conversion::kNone ? "" : " in column " + std::string(header_[i]);
+      kind_notes->Add(std::string(kVarNames[v]) + " is out of range",
+                      where + kVarNames[v] + " " + s + column +
+                          " is out of range; taken as missing");
+      return true;
+    }
+    rec->value[v] = x;
+    rec->have[v] = true;
+    return true;
+  }
+
+  const std::vector<std::string_view> lines_;
+  const std::string_view name_;
+  ReadResult* const result_;
+  std::string* const err_;
+  const char separator_;
+  const size_t header_index_;
+  const UnitSystem units_;
+  std::string header_line_;  // "line N" of the header, for messages
+
+  std::vector<std::string_view> header_;
+  std::vector<int32_t> role_;             // the variable each column gives, or -1
+  std::vector<Conversion> conversion_;    // the unit each is converted from
+  std::vector<int32_t> flags_;            // its flags column, or -1
+  int32_t converted_[kVarCount];   // the first column of a variable in a unit converted
+  int32_t wrong_unit_[kVarCount];  // the first column of a variable in a unit not read
+  // Columns of a unit-dependent quantity whose header names no unit.
+  std::vector<std::string> unstated_;
+  int32_t date_index_ = -1, station_index_ = -1;
+  bool mean_temperature_ = false, long_form_ = false;
+  std::string station_;  // of the first line that names one
+  int32_t station_line_ = 0;
+};
+
 }  // namespace
 
 bool ReadCsvRecords(std::string_view text, std::string_view name, ReadResult* result,
                     std::string* err, char separator, size_t header_index, UnitSystem units) {
-  const std::vector<std::string_view> lines = SplitLines(text);
-  if (lines.size() <= header_index) {
-    *err = "empty input file " + std::string(name);
-    return false;
-  }
-  const std::string header_line = "line " + std::to_string(header_index + 1);
-  if (header_index > 0) {
-    result->notes.push_back((header_index == 1 ? "line 1" : "lines 1-" +
-                                                             std::to_string(header_index)) +
-                            " above the header (" + header_line + ") skipped");
-  }
-  const std::vector<std::string_view> header = SplitFields(lines[header_index], separator);
-  std::vector<int32_t> role(header.size(), -1);
-  int32_t date_index = -1, time_index = -1, station_index = -1;
-  bool mean_temperature = false, long_form = false;
-  std::vector<Conversion> conversion(header.size(), Conversion::kNone);
-  int32_t converted[kVarCount];   // the first column of a variable in a unit converted
-  int32_t wrong_unit[kVarCount];  // the first column of a variable in a unit not read
-  std::fill(std::begin(converted), std::end(converted), -1);
-  std::fill(std::begin(wrong_unit), std::end(wrong_unit), -1);
-  // Columns of a unit-dependent quantity whose header names no unit.
-  std::vector<std::string> unstated;
-  for (size_t i = 0; i < header.size(); ++i) {
-    long_form = long_form || Lower(header[i]) == "element";
-    HeaderField f = ClassifyHeaderField(header[i]);
-    if (f.role >= 0 && f.unit.empty() && StandardUnit(f.role) != Conversion::kNone) {
-      unstated.emplace_back(header[i]);
-      if (units == UnitSystem::kStandard) f.conversion = StandardUnit(f.role);
-    }
-    const int32_t at = static_cast<int32_t>(i);
-    if (f.role == kDateColumn) {
-      date_index = at;
-    } else if (f.role == kTimeColumn) {
-      if (time_index < 0) time_index = at;
-    } else if (f.role == kStationColumn) {
-      station_index = at;
-    } else if (f.role == kMeanTempColumn) {
-      mean_temperature = true;
-    } else if (f.role >= 0 && f.conversion != Conversion::kNone) {
-      if (converted[f.role] < 0) converted[f.role] = at;
-      conversion[i] = f.conversion;
-    } else if (f.role >= 0 && !f.unit_agrees) {
-      if (wrong_unit[f.role] < 0) wrong_unit[f.role] = at;
-    } else if (f.role >= 0 && !result->column[f.role]) {  // the first of two synonyms wins
-      role[i] = f.role;
-      result->column[f.role] = true;
-    }
-  }
-  // A portal's "time" holds the dates; beside a "date" it is a clock time.
-  if (date_index < 0) date_index = time_index;
-  // The export's two unit systems differ in every column read but the
-  // directions, and nothing in the file tells them apart.
-  if (units == UnitSystem::kUnstated && !unstated.empty() && IsServiceExport(header)) {
-    std::string columns;
-    for (const std::string& c : unstated) columns += (columns.empty() ? "" : ", ") + c;
-    *err = std::string(name) +
-           ": a NOAA Climate Data Online export does not say its units, and its columns " +
-           columns + " are mm, deg C and m/s in its metric form but inches, deg F and mph in "
-           "its standard form; give --units metric or --units standard as chosen when the "
-           "data were ordered (the order's units setting, Metric or Standard), or name the "
-           "units in the header (\"TMAX (degF)\")";
-    return false;
-  }
-  // A column in the unit read goes before one that needs converting.
-  std::vector<std::string> conversion_notes;  // given once the header is known to be read
-  for (int32_t v = 0; v < kVarCount; ++v) {
-    if (converted[v] < 0 || result->column[v]) continue;
-    role[converted[v]] = v;
-    result->column[v] = true;
-    result->converted[v] = true;
-    const bool by_option = ClassifyHeaderField(header[converted[v]]).unit.empty();
-    conversion_notes.push_back(std::string(header[converted[v]]) + ": converted from " +
-                               ConversionText(conversion[converted[v]]) +
-                               (by_option ? " (--units standard)" : ""));
-  }
-  if (date_index >= 0) {  // without a date column that is what is said
-    // A column in another unit would be a silent misread: converted by
-    // hand or left out, never taken as it is.
-    for (int32_t v = 0; v < kVarCount; ++v) {
-      if (wrong_unit[v] < 0 || result->column[v]) continue;
-      const HeaderField f = ClassifyHeaderField(header[wrong_unit[v]]);
-      *err = std::string(name) + ": the header line (" + header_line + ") gives column \"" +
-             std::string(header[wrong_unit[v]]) + "\" in \"" + f.unit + "\": vork-stats reads " +
-             kVarNames[v] + " in " + NeededUnit(v) + "; convert the values first";
-      return false;
-    }
-  }
-  // Flags beside a value column: "measurement,quality,source[,time]".
-  std::vector<int32_t> flags(header.size(), -1);
-  for (size_t i = 0; i < header.size(); ++i) {
-    if (role[i] < 0) continue;
-    const std::string attributes = Lower(header[i]) + "_attributes";
-    for (size_t j = 0; j < header.size(); ++j) {
-      if (Lower(header[j]) == attributes) flags[i] = static_cast<int32_t>(j);
-    }
-  }
-  // A daily mean is no substitute: the program draws maxima and minima.
-  const char* const mean_only =
-      mean_temperature ? "; a daily mean temperature (TAVG) is not enough: the program needs "
-                         "the daily maximum and minimum"
-                       : "";
-  // One line per day and variable, as some services deliver, in tenths.
-  const char* const by_element =
-      long_form ? "; the file has a line per variable (ELEMENT): vork-stats needs a line per day "
-                  "with a column for each, in mm and deg C"
-                : "";
-  const struct { bool ok; const char* what; const char* why; } required[] = {
-      {date_index >= 0, "date", ""},
-      {result->column[kRain], "precipitation (precipitation, prcp or rain)", by_element},
-      {result->column[kTmax], "maximum temperature (temp_max or tmax)", mean_only},
-      {result->column[kTmin], "minimum temperature (temp_min or tmin)", mean_only},
-  };
-  for (const auto& r : required) {
-    if (!r.ok) {
-      *err = std::string(name) + ": the header line (" + header_line +
-             ") names no column for " + r.what + r.why;
-      // Title or comment lines above a header are looked through this far.
-      if (header_index == 0 && r.what == required[0].what && lines.size() > 1) {
-        *err += ", nor does any line up to line " + std::to_string(kHeaderSearchLines) +
-                " name a date and a precipitation column";
-      }
-      return false;
-    }
-  }
-  result->notes.insert(result->notes.end(), conversion_notes.begin(), conversion_notes.end());
-
-  KindNotes kind_notes(&result->notes);
-  std::string station;  // of the first line that names one
-  int32_t station_line = 0;
-  for (size_t n = header_index + 1; n < lines.size(); ++n) {
-    const std::string where = "line " + std::to_string(n + 1) + ": ";
-    bool hot = false;  // a temperature above any in deg C, within those in deg F
-    if (TrimField(lines[n]).empty()) continue;
-    const std::vector<std::string_view> fields = SplitFields(lines[n], separator);
-    // Fields beyond the header's are allowed when empty (a trailing
-    // separator); others mean the columns have shifted.
-    const bool extra = std::any_of(fields.begin() + std::min(fields.size(), header.size()),
-                                   fields.end(), [](std::string_view f) { return !f.empty(); });
-    if (fields.size() < header.size() || extra) {
-      result->notes.push_back(where + "has " + std::to_string(fields.size()) +
-                              " fields, the header " + std::to_string(header.size()) +
-                              "; line skipped");
-      continue;
-    }
-    if (station_index >= 0 && !fields[station_index].empty()) {
-      const std::string_view s = fields[station_index];
-      if (station.empty()) {
-        station = s;
-        station_line = static_cast<int32_t>(n + 1);
-      } else if (s != station) {
-        // Two stations' days would be merged into one climate.
-        *err = std::string(name) + " holds more than one station: " + station + " on line " +
-               std::to_string(station_line) + ", " + std::string(s) + " on line " +
-               std::to_string(n + 1) + "; give vork-stats one station's records";
-        return false;
-      }
-    }
-    DailyRecord rec;
-    rec.line = static_cast<int32_t>(n + 1);
-    std::string why;
-    if (!ParseDate(fields[date_index], &rec, &why)) {
-      ++result->bad_dates;
-      result->notes.push_back(where + "cannot read \"" + std::string(fields[date_index]) + "\"" +
-                              why + "; line skipped");
-      continue;
-    }
-    bool bad = false;
-    for (size_t i = 0; i < header.size() && !bad; ++i) {
-      const int32_t v = role[i];
-      if (v < 0 || IsMissingText(fields[i])) continue;
-      if (flags[i] >= 0) {
-        std::string_view quality = fields[flags[i]];  // the second flag
-        const size_t comma = quality.find(',');
-        quality = comma == std::string_view::npos ? "" : quality.substr(comma + 1);
-        quality = TrimField(quality.substr(0, quality.find(',')));
-        if (!quality.empty()) {
-          kind_notes.Add(std::string(header[i]) + " failed the quality check",
-                         where + std::string(header[i]) + " " + std::string(fields[i]) +
-                             " failed the source's quality check (flag " + std::string(quality) +
-                             " in " + std::string(header[flags[i]]) + "); taken as missing");
-          continue;
-        }
-      }
-      if (v == kRain && IsTrace(fields[i])) {
-        rec.value[v] = 0.0f;
-        rec.have[v] = true;
-        continue;
-      }
-      const std::string s(fields[i]);
-      float x = 0.0f;
-      const Conversion from = conversion[i];
-      if (!(from != Conversion::kNone ? ParseConverted(s, separator, from, &x)
-                                      : ParseNumber(s, separator, &x))) {
-        kind_notes.Add(std::string(header[i]) + " holds no number",
-                       where + "cannot read \"" + s + "\" as a number in column " +
-                           std::string(header[i]) + "; line skipped");
-        bad = true;
-      } else if (!(x >= kLow[v] && x <= kHigh[v])) {  // NaN too
-        // Above any temperature in deg C, within those in deg F; a unit
-        // the header names is not guessed at.
-        if ((v == kTmax || v == kTmin) && x > kHigh[v] && x < 140.0f && from == Conversion::kNone) {
-          ++result->hot_temperatures;
-          hot = true;
-        }
-        if (v == kRh && x > 1.0f && x <= 100.0f && from == Conversion::kNone) {
-          ++result->percent_humidity;
-        }
-        const std::string column =
-            from == Conversion::kNone ? "" : " in column " + std::string(header[i]);
-        kind_notes.Add(std::string(kVarNames[v]) + " is out of range",
-                       where + kVarNames[v] + " " + s + column +
-                           " is out of range; taken as missing");
-      } else {
-        rec.value[v] = x;
-        rec.have[v] = true;
-      }
-    }
-    if (bad) continue;
-    if (hot) ++result->hot_days[rec.month];
-    if (rec.have[kTmax] && rec.have[kTmin] && rec.value[kTmax] < rec.value[kTmin]) {
-      kind_notes.Add("temp_max is below temp_min",
-                     where + "temp_max below temp_min; both taken as missing");
-      rec.have[kTmax] = rec.have[kTmin] = false;
-    }
-    result->records.push_back(rec);
-  }
-  kind_notes.Summarise();
-  return true;
+  return CsvReader(text, name, result, err, separator, header_index, units).Read();
 }
 
 }  // namespace vork::stats

@@ -184,7 +184,7 @@ std::string LikelyCause(const ReadResult& result) {
   return "";
 }
 
-bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err,
+bool ReadObservedFile(const std::string& path, ReadResult* result, std::string* err,
                    UnitSystem units) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
@@ -196,10 +196,10 @@ bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err
     *err = "cannot read input file " + path + " (" + *err + ")";
     return false;
   }
-  return ReadDailyText(std::move(text), path, result, err, units);
+  return ReadObservedText(std::move(text), path, result, err, units);
 }
 
-bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
+bool ReadObservedText(std::string text, const std::string& path, ReadResult* result,
                    std::string* err, UnitSystem units) {
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a spreadsheet's UTF-8 mark
   if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {

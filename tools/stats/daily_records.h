@@ -8,51 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "observed_record.h"
+
 namespace vork::stats {
-
-// The variables a day may carry. Humidity comes either as a fraction or as
-// a dew point; each is kept apart so that they are never averaged together.
-enum Var : int32_t {
-  kRad,        // solar radiation, as given (MJ/m2 or langleys)
-  kTmax,       // deg C
-  kTmin,       // deg C
-  kRain,       // mm
-  kRh,         // relative humidity, fraction
-  kDewPoint,   // deg C
-  kWindSpeed,  // m/s
-  kWindDir,    // degrees clockwise from north
-  kVarCount
-};
-
-// The units of the columns whose header names none, as a national
-// service's export leaves them: unstated (read as mm, deg C, m/s), or
-// stated on the command line as the export's metric or standard (US
-// customary: inches, deg F, mph) choice.
-enum class UnitSystem : int32_t { kUnstated, kMetric, kStandard };
-
-struct DailyRecord {
-  int32_t year = 0, month = 0, day = 0;
-  int32_t line = 0;  // line of the input file, for messages
-  float value[kVarCount] = {};
-  bool have[kVarCount] = {};
-};
-
-// What a reader found besides the records: which variables the input can
-// carry at all, and the lines it could not use.
-struct ReadResult {
-  std::vector<DailyRecord> records;
-  bool column[kVarCount] = {};
-  // Read from a column whose header names another unit, converted: the
-  // warnings that guess a unit from the values do not apply to it.
-  bool converted[kVarCount] = {};
-  std::vector<std::string> notes;  // one line each, for standard error
-  // What the likely cause of a failure is made of.
-  bool fixed_layout = false;      // line 1 holds no comma
-  int32_t bad_dates = 0;          // lines skipped for their date
-  int32_t hot_temperatures = 0;   // temperatures above any in deg C, as deg F are
-  int32_t hot_days[13] = {};      // by month: lines holding such a temperature
-  int32_t percent_humidity = 0;   // humidities above 1 and up to 100, as percent are
-};
 
 // The likely cause of an input that gave too little, from what the readers
 // counted, or "" when nothing points to one.
@@ -83,10 +41,10 @@ std::string DateText(const DailyRecord& r);
 // `units` are those of the CSV columns whose header names no unit; a
 // national service's export (columns STATION, DATE, PRCP, TMAX, TMIN, AWND)
 // without units in its header is refused while they are unstated.
-bool ReadDailyFile(const std::string& path, ReadResult* result, std::string* err,
+bool ReadObservedFile(const std::string& path, ReadResult* result, std::string* err,
                    UnitSystem units = UnitSystem::kUnstated);
 // The same on the file's text; `path` is used in messages.
-bool ReadDailyText(std::string text, const std::string& path, ReadResult* result,
+bool ReadObservedText(std::string text, const std::string& path, ReadResult* result,
                    std::string* err, UnitSystem units = UnitSystem::kUnstated);
 
 // The two forms, on the file's text. `name` is used in messages. With a

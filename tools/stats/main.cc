@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
     if (!ReadChangeFactors(change_path, &change, &err)) return Fail(err + "; nothing written");
     scenario = ScenarioText(change);
   }
-  if (!ReadDailyFile(files[0], &input, &err, units)) {
+  if (!ReadObservedFile(files[0], &input, &err, units)) {
     return FailWithNotes(input.notes, input, err);
   }
   MonthlyStats st;

@@ -110,13 +110,9 @@ void NoteForeignUnits(const ReadResult& input, const MonthlyStats& st,
   }
 }
 
-}  // namespace
-
-bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
-                         MonthlyStats* st, std::vector<std::string>* notes,
-                         std::string* err) {
-  MonthSums sums[13];
-  const std::vector<DailyRecord>& recs = input.records;
+// Sums of every month over the records: values, wet days, and the
+// transitions between days one apart that both have precipitation.
+void SumMonths(const std::vector<DailyRecord>& recs, float threshold, MonthSums sums[13]) {
   for (size_t i = 0; i < recs.size(); ++i) {
     const DailyRecord& r = recs[i];
     MonthSums& ms = sums[r.month];
@@ -161,21 +157,12 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
       ms.dry_to_wet += wet ? 1 : 0;
     }
   }
+}
 
-  st->threshold = threshold;
-  st->first = recs.front();
-  st->last = recs.back();
-  st->days = static_cast<int32_t>(recs.size());
-  st->half_hour.Fill(0.0f);
-
-  bool all_dew = input.column[kDewPoint] && !input.column[kRh];
-  // Without any wind speed the program has none to draw from: it makes calm
-  // days, which the user must hear of once, not month by month.
-  bool any_wind = false;
-  for (int32_t m = 1; m <= 12; ++m) any_wind = any_wind || sums[m].wind.n > 0;
-  bool all_dir = input.column[kWindDir];
-  // Every month the program cannot estimate is named at once; a record of
-  // under a year is the usual reason and is said to be.
+// Every month the program cannot estimate is named at once; a record of
+// under a year is the usual reason and is said to be.
+bool RefuseLackingMonths(const std::vector<DailyRecord>& recs, const MonthSums sums[13],
+                         std::string* err) {
   std::string lacking;
   int32_t lacking_count = 0;
   for (int32_t m = 1; m <= 12; ++m) {
@@ -185,124 +172,141 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
       lacking.append(kMonthNames[m - 1]);
     }
   }
-  if (lacking_count > 0) {
-    const int32_t span = DayNumber(recs.back().year, recs.back().month, recs.back().day) -
-                         DayNumber(recs.front().year, recs.front().month, recs.front().day) + 1;
-    *err = lacking + (lacking_count == 1 ? " has" : " have") +
-           " too few days with temperatures and precipitation: the program cannot estimate "
-           "them";
-    if (span < 365) {
-      *err += "; the record, " + DateText(recs.front()) + " to " + DateText(recs.back()) +
-              ", covers " + std::to_string(span) + " days: at least a whole year is needed";
-    }
-    return false;
+  if (lacking_count == 0) return true;
+  const int32_t span = DayNumber(recs.back().year, recs.back().month, recs.back().day) -
+                       DayNumber(recs.front().year, recs.front().month, recs.front().day) + 1;
+  *err = lacking + (lacking_count == 1 ? " has" : " have") +
+         " too few days with temperatures and precipitation: the program cannot estimate "
+         "them";
+  if (span < 365) {
+    *err += "; the record, " + DateText(recs.front()) + " to " + DateText(recs.back()) +
+            ", covers " + std::to_string(span) + " days: at least a whole year is needed";
   }
+  return false;
+}
+
+// The rows of month m from its sums, with a note where a row is written 0
+// or the shape is borrowed.
+void SetMonth(int32_t m, const MonthSums& ms, bool raw, MonthlyStats* st,
+              std::vector<std::string>* notes) {
+  const std::string month = MonthName(m);
+  st->tmax_mean(m) = static_cast<float>(ms.tmax.Mean());
+  st->tmin_mean(m) = static_cast<float>(ms.tmin.Mean());
+  st->tmax_sd(m) = static_cast<float>(ms.tmax.StDev());
+  st->tmin_sd(m) = static_cast<float>(ms.tmin.StDev());
+
+  const double length = ms.length_sum / ms.years;
+  st->length(m) = static_cast<float>(length);
+  st->rain(m) = static_cast<float>(ms.rain_total / ms.rain_days * length);
+  st->wet_days(m) = static_cast<float>(ms.wet / ms.rain_days * length);
+  st->rain_mean(m) = ms.wet > 0 ? static_cast<float>(ms.wet_rain.Mean()) : 0.0f;
+  st->amounts[m] = {ms.wet_rain.n, ms.wet_rain.s, ms.wet_rain.s2, ms.wet_rain.s3};
+  st->after_wet(m) = static_cast<float>(ms.after_wet);
+  if (ms.wet < 3) {
+    st->rain_sd(m) = st->rain_skew(m) = 0.0f;
+    notes->push_back(month + ": only " + std::to_string(static_cast<int32_t>(ms.wet)) +
+                     (raw ? " wet day(s): standard deviation and skew of precipitation "
+                            "written as 0"
+                          : " wet day(s): the shape of its amounts is taken from the "
+                            "neighbouring months"));
+  } else {
+    st->rain_sd(m) = static_cast<float>(ms.wet_rain.StDev());
+    st->rain_skew(m) = static_cast<float>(ms.wet_rain.Skew());
+    if (raw && (st->rain_sd(m) <= 0.0f || st->rain_skew(m) <= 0.0f)) {
+      notes->push_back(month + ": standard deviation or skew of precipitation not "
+                       "positive; the program will use the exponential distribution for "
+                       "every month");
+    }
+  }
+  if (ms.after_dry > 0) {
+    st->p_wet_dry(m) = static_cast<float>(ms.dry_to_wet / ms.after_dry);
+  } else {
+    st->p_wet_dry(m) = 0.0f;
+    if (raw) {
+      notes->push_back(month + ": no dry day followed by another day: P(W|D) written as 0");
+    }
+  }
+  if (ms.after_wet > 0) {
+    st->p_wet_wet(m) = static_cast<float>(ms.wet_to_wet / ms.after_wet);
+  } else {
+    st->p_wet_wet(m) = 0.0f;
+    if (raw) {
+      notes->push_back(month + ": no wet day followed by another day: P(W|W) written as 0");
+    }
+  }
+
+  st->rad(m) = ms.rad.n > 0 ? static_cast<float>(ms.rad.Mean()) : 0.0f;
+  st->wind(m) = ms.wind.n > 0 ? static_cast<float>(ms.wind.Mean()) : 0.0f;
+  if (ms.rh.n > 0) {
+    st->humidity(m) = static_cast<float>(ms.rh.Mean());
+  } else if (ms.dew.n > 0) {
+    st->humidity(m) = static_cast<float>(ms.dew.Mean());
+  } else {
+    st->humidity(m) = 0.0f;
+  }
+  for (int32_t j = 1; j <= 16; ++j) {
+    st->dir(m, j) = ms.dir_days > 0 ? static_cast<float>(100.0 * ms.dir_count[j - 1] /
+                                                         ms.dir_days)
+                                    : 0.0f;
+  }
+}
+
+// Months of a record with radiation that have none. None at all is said by
+// the calibration, or left as the record is.
+void NoteMissingRadiation(const ReadResult& input, const MonthSums sums[13],
+                          std::vector<std::string>* notes) {
+  if (!input.column[kRad]) return;
+  std::string lacking;
+  int32_t count = 0;
   for (int32_t m = 1; m <= 12; ++m) {
-    const MonthSums& ms = sums[m];
-    const std::string month = MonthName(m);
-    st->tmax_mean(m) = static_cast<float>(ms.tmax.Mean());
-    st->tmin_mean(m) = static_cast<float>(ms.tmin.Mean());
-    st->tmax_sd(m) = static_cast<float>(ms.tmax.StDev());
-    st->tmin_sd(m) = static_cast<float>(ms.tmin.StDev());
-
-    const double length = ms.length_sum / ms.years;
-    st->length(m) = static_cast<float>(length);
-    st->rain(m) = static_cast<float>(ms.rain_total / ms.rain_days * length);
-    st->wet_days(m) = static_cast<float>(ms.wet / ms.rain_days * length);
-    st->rain_mean(m) = ms.wet > 0 ? static_cast<float>(ms.wet_rain.Mean()) : 0.0f;
-    st->amounts[m] = {ms.wet_rain.n, ms.wet_rain.s, ms.wet_rain.s2, ms.wet_rain.s3};
-    st->after_wet(m) = static_cast<float>(ms.after_wet);
-    if (ms.wet < 3) {
-      st->rain_sd(m) = st->rain_skew(m) = 0.0f;
-      notes->push_back(month + ": only " + std::to_string(static_cast<int32_t>(ms.wet)) +
-                       (raw ? " wet day(s): standard deviation and skew of precipitation "
-                              "written as 0"
-                            : " wet day(s): the shape of its amounts is taken from the "
-                              "neighbouring months"));
-    } else {
-      st->rain_sd(m) = static_cast<float>(ms.wet_rain.StDev());
-      st->rain_skew(m) = static_cast<float>(ms.wet_rain.Skew());
-      if (raw && (st->rain_sd(m) <= 0.0f || st->rain_skew(m) <= 0.0f)) {
-        notes->push_back(month + ": standard deviation or skew of precipitation not "
-                         "positive; the program will use the exponential distribution for "
-                         "every month");
-      }
-    }
-    if (ms.after_dry > 0) {
-      st->p_wet_dry(m) = static_cast<float>(ms.dry_to_wet / ms.after_dry);
-    } else {
-      st->p_wet_dry(m) = 0.0f;
-      if (raw) {
-        notes->push_back(month + ": no dry day followed by another day: P(W|D) written as 0");
-      }
-    }
-    if (ms.after_wet > 0) {
-      st->p_wet_wet(m) = static_cast<float>(ms.wet_to_wet / ms.after_wet);
-    } else {
-      st->p_wet_wet(m) = 0.0f;
-      if (raw) {
-        notes->push_back(month + ": no wet day followed by another day: P(W|W) written as 0");
-      }
-    }
-
-    st->rad(m) = ms.rad.n > 0 ? static_cast<float>(ms.rad.Mean()) : 0.0f;
-    st->wind(m) = ms.wind.n > 0 ? static_cast<float>(ms.wind.Mean()) : 0.0f;
-    if (ms.rh.n > 0) {
-      st->humidity(m) = static_cast<float>(ms.rh.Mean());
-    } else if (ms.dew.n > 0) {
-      st->humidity(m) = static_cast<float>(ms.dew.Mean());
-    } else {
-      st->humidity(m) = 0.0f;
-    }
-    if (ms.rh.n > 0 || ms.dew.n == 0) all_dew = false;
-    if (ms.dir_days == 0) all_dir = false;
-    for (int32_t j = 1; j <= 16; ++j) {
-      st->dir(m, j) = ms.dir_days > 0 ? static_cast<float>(100.0 * ms.dir_count[j - 1] /
-                                                           ms.dir_days)
-                                      : 0.0f;
+    if (sums[m].rad.n == 0) {
+      lacking += count++ > 0 ? ", " : "";
+      lacking += MonthName(m);
     }
   }
+  if (count > 0 && count < 12) {
+    notes->push_back(lacking + ": no radiation data: written as 0 (estimated by the program)");
+  }
+}
 
-  if (input.column[kRad]) {
-    std::string lacking;
-    int32_t count = 0;
-    for (int32_t m = 1; m <= 12; ++m) {
-      if (sums[m].rad.n == 0) lacking += (count++ > 0 ? ", " : "") + MonthName(m);
-    }
-    // None at all is said by the calibration, or left as the record is.
-    if (count > 0 && count < 12) {
-      notes->push_back(lacking + ": no radiation data: written as 0 (estimated by the program)");
-    }
+// A month without wind speeds takes the mean of the nearest months with
+// them on either side: written as 0 the program would simulate calm days.
+// Without any wind speed the program has none to draw from: it makes calm
+// days, which the user must hear of once (LacksWind), not month by month.
+void FillWindGaps(const MonthSums sums[13], MonthlyStats* st, std::vector<std::string>* notes) {
+  bool any_wind = false;
+  for (int32_t m = 1; m <= 12; ++m) any_wind = any_wind || sums[m].wind.n > 0;
+  if (!any_wind) return;
+  std::string filled;
+  F12 speed = st->wind;
+  for (int32_t m = 1; m <= 12; ++m) {
+    if (sums[m].wind.n > 0) continue;
+    int32_t before = m, after = m;
+    do before = (before + 10) % 12 + 1; while (sums[before].wind.n == 0);
+    do after = after % 12 + 1; while (sums[after].wind.n == 0);
+    speed(m) = 0.5f * (st->wind(before) + st->wind(after));
+    filled += filled.empty() ? "" : ", ";
+    filled += MonthName(m);
   }
-  // A month without wind speeds takes the mean of the nearest months with
-  // them on either side: written as 0 the program would simulate calm days.
-  if (any_wind) {
-    std::string filled;
-    F12 speed = st->wind;
-    for (int32_t m = 1; m <= 12; ++m) {
-      if (sums[m].wind.n > 0) continue;
-      int32_t before = m, after = m;
-      do before = (before + 10) % 12 + 1; while (sums[before].wind.n == 0);
-      do after = after % 12 + 1; while (sums[after].wind.n == 0);
-      speed(m) = 0.5f * (st->wind(before) + st->wind(after));
-      filled += (filled.empty() ? "" : ", ") + MonthName(m);
-    }
-    if (!filled.empty()) {
-      notes->push_back(filled + ": no wind speed in the record: the mean of the nearest months "
-                       "with one on either side written");
-    }
-    st->wind = speed;
+  if (!filled.empty()) {
+    notes->push_back(filled + ": no wind speed in the record: the mean of the nearest months "
+                     "with one on either side written");
   }
-  // Fractions and dew points share one row; the program tells them apart
-  // only by a month above 1, so a row it would misread is written missing.
-  const bool any_rh = input.column[kRh];
-  if (any_rh) {
+  st->wind = speed;
+}
+
+// Fractions and dew points share one row; the program tells them apart
+// only by a month above 1, so a row it would misread is written missing.
+void SetHumidityRow(const ReadResult& input, const MonthSums sums[13], MonthlyStats* st,
+                    std::vector<std::string>* notes) {
+  if (input.column[kRh]) {
     std::string lacking;
     int32_t count = 0;
     for (int32_t m = 1; m <= 12; ++m) {
       if (sums[m].rh.n == 0) {
         st->humidity(m) = 0.0f;
-        lacking += (count++ > 0 ? ", " : "") + MonthName(m);
+        lacking += count++ > 0 ? ", " : "";
+        lacking += MonthName(m);
       }
     }
     // An empty column is one note, not twelve.
@@ -310,19 +314,28 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
     if (count > 0) {
       notes->push_back(lacking + ": no humidity data: written as 0 (estimated by the program)");
     }
-  } else if (input.column[kDewPoint]) {
-    float top = -1000.0f;
-    for (int32_t m = 1; m <= 12; ++m) top = std::fmax(top, st->humidity(m));
-    if (all_dew && top > 1.0f) {
-      st->dew_points = true;
-    } else {
-      st->humidity.Fill(0.0f);
-      notes->push_back(std::string(all_dew ? "no monthly mean dew point above 1 deg C"
-                                           : "dew points missing in some month") +
-                       ": the humidity row is written as 0 (estimated by the program)");
-    }
+    return;
   }
-  NoteForeignUnits(input, *st, notes);
+  if (!input.column[kDewPoint]) return;
+  bool all_dew = true;  // every month's humidity is a mean dew point
+  for (int32_t m = 1; m <= 12; ++m) all_dew = all_dew && sums[m].rh.n == 0 && sums[m].dew.n > 0;
+  float top = -1000.0f;
+  for (int32_t m = 1; m <= 12; ++m) top = std::fmax(top, st->humidity(m));
+  if (all_dew && top > 1.0f) {
+    st->dew_points = true;
+  } else {
+    st->humidity.Fill(0.0f);
+    notes->push_back(std::string(all_dew ? "no monthly mean dew point above 1 deg C"
+                                         : "dew points missing in some month") +
+                     ": the humidity row is written as 0 (estimated by the program)");
+  }
+}
+
+// The direction rows are kept only when every month has directions.
+void CheckDirectionRows(const ReadResult& input, const MonthSums sums[13], MonthlyStats* st,
+                        std::vector<std::string>* notes) {
+  bool all_dir = input.column[kWindDir];
+  for (int32_t m = 1; m <= 12; ++m) all_dir = all_dir && sums[m].dir_days != 0;
   st->have_dir = all_dir;
   if (input.column[kWindDir] && !all_dir) {
     st->dir.Fill(0.0f);
@@ -336,6 +349,30 @@ bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
       }
     }
   }
+}
+
+}  // namespace
+
+bool ComputeMonthlyStats(const ReadResult& input, float threshold, bool raw,
+                         MonthlyStats* st, std::vector<std::string>* notes,
+                         std::string* err) {
+  MonthSums sums[13];
+  const std::vector<DailyRecord>& recs = input.records;
+  SumMonths(recs, threshold, sums);
+
+  st->threshold = threshold;
+  st->first = recs.front();
+  st->last = recs.back();
+  st->days = static_cast<int32_t>(recs.size());
+  st->half_hour.Fill(0.0f);
+
+  if (!RefuseLackingMonths(recs, sums, err)) return false;
+  for (int32_t m = 1; m <= 12; ++m) SetMonth(m, sums[m], raw, st, notes);
+  NoteMissingRadiation(input, sums, notes);
+  FillWindGaps(sums, st, notes);
+  SetHumidityRow(input, sums, st, notes);
+  NoteForeignUnits(input, *st, notes);
+  CheckDirectionRows(input, sums, st, notes);
   return true;
 }
 

@@ -323,7 +323,7 @@ int MultisiteMain(int argc, char** argv) {
   std::vector<DailySeries> observed;
   for (const Member& m : members) {
     ReadResult input;
-    if (!ReadDailyFile(m.records, &input, &err)) return Fail(m.name + ": " + err);
+    if (!ReadObservedFile(m.records, &input, &err)) return Fail(m.name + ": " + err);
     names.push_back(m.name);
     observed.push_back(SeriesFromRecords(input.records, threshold));
   }

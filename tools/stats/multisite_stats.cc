@@ -4,9 +4,7 @@
 #include <numeric>
 #include <sstream>
 
-#include "common/layout.h"
-#include "common/text_records.h"
-#include "simulation/daily_output.h"
+#include "simulated_day.h"
 
 namespace vork::stats {
 
@@ -62,8 +60,6 @@ DailySeries SeriesFromRecords(const std::vector<DailyRecord>& records, float wet
 
 bool SeriesFromDailyFile(const std::string& text, const std::string& name, DailySeries* out,
                          std::string* err) {
-  static const Layout kDaily(kDailyRecordLayout);
-  static const Layout kHeader(kHeaderRecordLayout);
   DailySeries s;
   std::stringstream lines(text);
   int32_t n = 0;
@@ -71,21 +67,11 @@ bool SeriesFromDailyFile(const std::string& text, const std::string& name, Daily
   for (std::string line; std::getline(lines, line);) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    int32_t year = 0, month = 0, day = 0, ry = 0, rm = 0, rd = 0;
-    float v[9] = {}, lat = 0, lon = 0, elev = 0;
-    char station[20];
-    const bool header = line.size() > 69;
-    const size_t prcp_column = header ? 32 : 33;
-    if (line.size() >= prcp_column + 6 && line.compare(prcp_column, 6, "******") == 0) {
-      line.replace(prcp_column, 6, "1000.0");
-    }
-    TextRecords src = TextRecords::OneRecord(line, n);
-    ReadError re;
-    const bool ok = header ? kHeader.Read(&src, {year, month, day, In(v, 9), In(station, 20),
-                                                 lat, lon, elev, ry, rm, rd},
-                                          &re)
-                           : kDaily.Read(&src, {year, month, day, In(v, 9)}, &re);
-    if (!ok || month < 1 || month > 12 || day < 1 || day > 31) {
+    SimulatedDay sd;
+    const bool ok = ReadSimulatedDay(line, n, &sd);
+    const int32_t year = sd.year, month = sd.month, day = sd.day;
+    const float* v = sd.v;
+    if (!ok || day < 1 || day > 31) {
       *err = name + ": line " + std::to_string(n) + " cannot be read as a daily record";
       return false;
     }

@@ -22,8 +22,6 @@
 namespace vork::stats {
 namespace {
 
-constexpr int32_t kTrials = 1000;
-
 // Upper incomplete gamma function: series below s + 1, continued fraction
 // above, where the series would cancel.
 double UpperGamma(double s, double x) {
@@ -72,19 +70,14 @@ void PrepareRainSetUp(const RainRows& rows, RainSetUp* setup) {
   AINIX();
   setup->Z.clear();
   if (setup->exponential) {
-    float S = 0.0f;
-    for (int32_t i = 1; i <= 10000; ++i) {
-      float U = AUNIF(3);
-      S = S + std::pow(-std::log(U), kDefaultExponent);
-    }
-    setup->REXP = 10100.0f / S;
+    setup->REXP = ExponentialCalibration(kDefaultRainExponent, [] { return AUNIF(3); });
     return;
   }
   setup->REXP = 1.0f;
-  setup->Z.reserve(12 * kTrials);
+  setup->Z.reserve(12 * kSkewedTrials);
   for (int32_t m = 1; m <= 12; ++m) {
     float carried = AUNIF(3);
-    for (int32_t i = 0; i < kTrials; ++i) {
+    for (int32_t i = 0; i < kSkewedTrials; ++i) {
       float V4 = AUNIF(3);
       setup->Z.push_back(ADSTN(carried, V4));
       carried = V4;
@@ -94,11 +87,8 @@ void PrepareRainSetUp(const RainRows& rows, RainSetUp* setup) {
 
 float CorrectionFactor(const RainSetUp& setup, int32_t m, float RST1, float sd, float skew) {
   if (setup.exponential) return 1.0f;
-  const float* Z = &setup.Z[static_cast<size_t>(m - 1) * kTrials];
-  float R6 = skew / 6.0f;
-  float S = 0.0f;
-  for (int32_t i = 0; i < kTrials; ++i) S = S + WRAIN(R6, Z[i], sd, skew, RST1);
-  return (1010.0f * RST1) / S;
+  const float* Z = &setup.Z[static_cast<size_t>(m - 1) * kSkewedTrials];
+  return SkewedCorrectionFactor(RST1, sd, skew, [&Z] { return *Z++; });
 }
 
 namespace {
@@ -144,9 +134,9 @@ KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, dou
   if (pcf <= 0) return out;
   if (setup.exponential) {
     if (mean <= 0) return out;
-    // mean * E^K >= 1 for E of the unit exponential: E >= x0.
-    const double K = kDefaultExponent;
-    const double x0 = std::pow(mean, -1.0 / K);
+    // mean * E^K >= kWetDayRain for E of the unit exponential: E >= x0.
+    const double K = kDefaultRainExponent;
+    const double x0 = std::pow(mean / kWetDayRain, -1.0 / K);
     out.k = std::exp(-x0);
     out.m1 = mean * UpperGamma(K + 1.0, x0);
     out.m2 = mean * mean * UpperGamma(2.0 * K + 1.0, x0);
@@ -154,13 +144,13 @@ KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, dou
     return out;
   }
   // W = mean + c (X^3 - 1) with X = alpha + r Z; the amount is pcf x W,
-  // W floored at 0.01. Above a level w of W, Z lies above z(w).
+  // W floored at kRainFloor. Above a level w of W, Z lies above z(w).
   const double r = skew / 6.0, c = 2.0 * sd / skew, alpha = 1.0 - r * r, a0 = mean - c;
   auto z_at = [&](double w) { return (std::cbrt(1.0 + (w - mean) / c) - alpha) / r; };
-  const double cut = 1.0 / pcf;
-  const bool floor_kept = cut < 0.01;  // every floored draw reaches 1 mm
+  const double cut = kWetDayRain / pcf, floor = kRainFloor;
+  const bool floor_kept = cut < floor;  // every floored draw is a wet day
   double M[10];
-  UpperMoments(z_at(floor_kept ? 0.01 : cut), M);
+  UpperMoments(z_at(floor_kept ? floor : cut), M);
   const double X3 = PowerMoment(3, alpha, r, M), X6 = PowerMoment(6, alpha, r, M),
                X9 = PowerMoment(9, alpha, r, M);
   out.k = M[0];
@@ -169,7 +159,7 @@ KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, dou
   out.m3 = pcf * pcf * pcf *
            (a0 * a0 * a0 * M[0] + 3.0 * a0 * a0 * c * X3 + 3.0 * a0 * c * c * X6 + c * c * c * X9);
   if (floor_kept) {
-    const double floored = 1.0 - M[0], f = 0.01 * pcf;
+    const double floored = 1.0 - M[0], f = floor * pcf;
     out.k = 1.0;
     out.m1 += floored * f;
     out.m2 += floored * f * f;
@@ -179,15 +169,14 @@ KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, dou
 }
 
 float ProgramWetDays(int32_t m, float pwd, float pww) {
-  const float XM = TableMonthLength(m);
-  return XM * pwd / (1.0f - pww + pwd);
+  return ChainWetDays(TableMonthLength(m), pwd, pww);
 }
 
 void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* out) {
   // Parameter preparation, for rows whose probabilities the program keeps.
   for (int32_t m = 1; m <= 12; ++m) {
     const float wet = ProgramWetDays(m, rows.pwd(m), rows.pww(m));
-    RST(1, m) = rows.rmo(m) / (wet + 0.01f);
+    RST(1, m) = MeanRainPerWetDay(rows.rmo(m), wet);
     RST(2, m) = rows.sd(m);
     RST(3, m) = rows.skew(m);
     PRW(1, m) = rows.pwd(m);

@@ -11,6 +11,7 @@
 
 #include "common/calendar.h"
 #include "common/parm.h"
+#include "params/rain_preparation.h"
 
 #include "monthly_stats.h"
 
@@ -36,10 +37,6 @@ struct RainClimate {
   // program drops amounts under 1 mm: what shifts its temperatures.
   std::vector<double> wet_draw;
 };
-
-// The exponent of the exponential distribution the program takes when the
-// site file leaves it at 0 or out of range.
-constexpr float kDefaultExponent = 1.3f;
 
 // What parameter preparation draws before it knows any month's amounts: the
 // mode, and either the deviates of its 1000 trial amounts of each month or
@@ -78,7 +75,7 @@ void PrepareRainSetUp(const RainRows& rows, RainSetUp* setup);
 float CorrectionFactor(const RainSetUp& setup, int32_t m, float RST1, float sd, float skew);
 // The amounts of a wet draw. Skewed normal: PCF x WRAIN(mean, sd, skew) of a
 // standard normal deviate, the 0.01 mm floor included. Exponential:
-// mean x (-ln U)^kDefaultExponent.
+// mean x (-ln U)^kDefaultRainExponent.
 KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, double pcf);
 
 // The expected climate of a simulation with these rows, leap years

@@ -4,8 +4,8 @@
 // of at least 1 mm, temperatures a seasonal sinusoid with offsets and
 // daily noise. Everything is drawn from one explicitly seeded generator,
 // so a climate and a seed always give the same record.
-#ifndef VORK_TESTS_STATS_SYNTHETIC_RECORD_H_
-#define VORK_TESTS_STATS_SYNTHETIC_RECORD_H_
+#ifndef VORK_TESTS_SUPPORT_SYNTHETIC_RECORD_H_
+#define VORK_TESTS_SUPPORT_SYNTHETIC_RECORD_H_
 
 #include <array>
 #include <cstdint>
@@ -106,4 +106,4 @@ class AmountSampler {
 
 }  // namespace vork::testing_support
 
-#endif  // VORK_TESTS_STATS_SYNTHETIC_RECORD_H_
+#endif  // VORK_TESTS_SUPPORT_SYNTHETIC_RECORD_H_

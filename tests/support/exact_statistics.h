@@ -2,8 +2,8 @@
 // every month alike, a two-state wet-day chain of lag-one correlation 0.3,
 // wet-day amounts of the given mean, coefficient of variation and skew.
 // For fits free of sampling noise (the calibration tests and benchmark).
-#ifndef VORK_TESTS_STATS_EXACT_STATISTICS_H_
-#define VORK_TESTS_STATS_EXACT_STATISTICS_H_
+#ifndef VORK_TESTS_SUPPORT_EXACT_STATISTICS_H_
+#define VORK_TESTS_SUPPORT_EXACT_STATISTICS_H_
 
 #include "stats/monthly_stats.h"
 #include "stats/rain_model.h"
@@ -40,4 +40,4 @@ inline stats::MonthlyStats ExactStatistics(double mean, double cv, double skew, 
 
 }  // namespace vork::testing_support
 
-#endif  // VORK_TESTS_STATS_EXACT_STATISTICS_H_
+#endif  // VORK_TESTS_SUPPORT_EXACT_STATISTICS_H_

@@ -1,4 +1,4 @@
-#include "synthetic_record.h"
+#include "support/synthetic_record.h"
 
 #include <cmath>
 #include <cstdio>
