@@ -47,8 +47,8 @@ constexpr const char kHelp[] =
     "standard error), 2 for a wrong command line.\n"
     "The user guide: docs/user-guide.md of the source, installed as\n";
 
-// The installed guide: found from the program's own path (bin/ beside
-// share/), whatever prefix it was installed with; else the build's prefix.
+}  // namespace
+
 std::string GuidePath() {
   char exe[4096];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -60,8 +60,6 @@ std::string GuidePath() {
   }
   return VORK_DOC_DIR "/user-guide.md";
 }
-
-}  // namespace
 
 int HandleOptions(int argc, const char* const* argv) {
   if (argc <= 1) return kRun;

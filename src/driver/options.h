@@ -4,7 +4,14 @@
 #ifndef VORK_DRIVER_OPTIONS_H_
 #define VORK_DRIVER_OPTIONS_H_
 
+#include <string>
+
 namespace vork {
+
+// The installed user guide: found from the running program's own path
+// (bin/ beside share/), whatever prefix it was installed with; else the
+// build's install prefix. The tools' --help texts name it too.
+std::string GuidePath();
 
 // kRun when the arguments ask for a run (there are none); otherwise the
 // exit status after the help, the version or the usage error was printed.

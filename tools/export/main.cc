@@ -14,31 +14,14 @@
 #include <vector>
 
 #include "daily_file.h"
+#include "driver/options.h"
 #include "formats.h"
 #include "output_files.h"
-
-#ifndef VORK_DOC_DIR
-#define VORK_DOC_DIR "share/doc/vork"
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vork::exporter;
-
-// The installed guide: found from the program's own path (bin/ beside
-// share/), whatever prefix it was installed with; else the build's prefix.
-std::string GuidePath() {
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.find_last_of('/'));
-    path = path.substr(0, path.find_last_of('/')) + "/share/doc/vork/user-guide.md";
-    if (access(path.c_str(), R_OK) == 0) return path;
-  }
-  return VORK_DOC_DIR "/user-guide.md";
-}
 
 void Usage(std::FILE* to) {
   std::fprintf(
@@ -86,7 +69,7 @@ void Usage(std::FILE* to) {
       "The user guide (section 6): docs/user-guide.md of the source, installed as\n"
       "  %s\n",
       NetcdfAvailable() ? "" : "\n       (not available: built without the NetCDF library)",
-      GuidePath().c_str());
+      vork::GuidePath().c_str());
 }
 
 int Fail(const std::string& message) {
