@@ -14,32 +14,14 @@ namespace vork::multisite {
 
 namespace {
 
-// xoshiro256** (Blackman and Vigna), seeded through splitmix64: the group's
-// own source, apart from the stations' streams.
+// The group's normals.
 class Source {
  public:
-  explicit Source(uint64_t seed) {
-    for (uint64_t& w : s_) {
-      seed += 0x9E3779B97F4A7C15ull;
-      uint64_t z = seed;
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-      w = z ^ (z >> 31);
-    }
-  }
-  uint64_t Next() {
-    const uint64_t result = Rotl(s_[1] * 5, 7) * 9;
-    const uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = Rotl(s_[3], 45);
-    return result;
-  }
+  explicit Source(uint64_t seed) : bits_(seed) {}
   // Uniform on (-1, 1).
-  double Symmetric() { return (static_cast<double>(Next() >> 11) + 0.5) * 0x1.0p-52 - 1.0; }
+  double Symmetric() {
+    return (static_cast<double>(bits_.Next() >> 11) + 0.5) * 0x1.0p-52 - 1.0;
+  }
   // Standard normals by Marsaglia's polar method, two at a time.
   void Normals(float* out, size_t n) {
     size_t i = 0;
@@ -57,8 +39,7 @@ class Source {
   }
 
  private:
-  static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-  uint64_t s_[4];
+  Xoshiro256 bits_;
 };
 
 bool WriteAll(int fd, const void* data, size_t bytes, off_t offset) {
@@ -76,19 +57,17 @@ bool WriteAll(int fd, const void* data, size_t bytes, off_t offset) {
 
 }  // namespace
 
-UniformSource::UniformSource(uint64_t seed, uint64_t station) {
-  // Apart from the group's normals: another word mixed into the seed.
-  uint64_t x = seed ^ (0xD1B54A32D192ED03ull * (station + 1));
+Xoshiro256::Xoshiro256(uint64_t seed) {
   for (uint64_t& w : s_) {
-    x += 0x9E3779B97F4A7C15ull;
-    uint64_t z = x;
+    seed += 0x9E3779B97F4A7C15ull;
+    uint64_t z = seed;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     w = z ^ (z >> 31);
   }
 }
 
-uint64_t UniformSource::Bits() {
+uint64_t Xoshiro256::Next() {
   auto rotl = [](uint64_t v, int k) { return (v << k) | (v >> (64 - k)); };
   const uint64_t result = rotl(s_[1] * 5, 7) * 9;
   const uint64_t t = s_[1] << 17;
@@ -100,6 +79,10 @@ uint64_t UniformSource::Bits() {
   s_[3] = rotl(s_[3], 45);
   return result;
 }
+
+// Apart from the group's normals: another word mixed into the seed.
+UniformSource::UniformSource(uint64_t seed, uint64_t station)
+    : bits_(seed ^ (0xD1B54A32D192ED03ull * (station + 1))) {}
 
 int32_t MonthOfDay(int32_t year, int32_t doy, int32_t leap_ignored) {
   const int32_t shortfall = (IsLeapYear(year) && leap_ignored == 0) ? 0 : 1;

@@ -46,6 +46,17 @@ class GroupDraws {
   size_t station_floats_ = 0;
 };
 
+// xoshiro256** (Blackman and Vigna), seeded through splitmix64: the
+// group's own numbers, apart from the stations' streams.
+class Xoshiro256 {
+ public:
+  explicit Xoshiro256(uint64_t seed);
+  uint64_t Next();
+
+ private:
+  uint64_t s_[4];
+};
+
 // Uniforms in (0, 1], as the streams give them, for the draws of station
 // `station` that carry no correlation: a source apart from the group's.
 class UniformSource {
@@ -53,12 +64,11 @@ class UniformSource {
   explicit UniformSource(uint64_t seed, uint64_t station = 0);
   float Next() {
     // 24 bits: every value is a float, the smallest 2^-24, the largest 1.
-    return static_cast<float>((Bits() >> 40) + 1) * 0x1.0p-24f;
+    return static_cast<float>((bits_.Next() >> 40) + 1) * 0x1.0p-24f;
   }
 
  private:
-  uint64_t Bits();
-  uint64_t s_[4];
+  Xoshiro256 bits_;
 };
 
 // The uniform of a normal deviate, Phi(z), kept within the streams' range

@@ -92,6 +92,14 @@ bool Put(const fs::path& path, const std::string& text) {
   return close(fd) == 0;
 }
 
+bool Interrupted(std::string* err) {
+  *err = std::string("--check interrupted by ") +
+         (interrupt_signal == SIGINT ? "SIGINT" : "SIGTERM");
+  return false;
+}
+
+}  // namespace
+
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -99,18 +107,7 @@ std::string Slurp(const fs::path& path) {
   return s.str();
 }
 
-// Removes the directory whatever happens after it was made.
-struct TempDir {
-  fs::path path;
-  ~TempDir() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
-
-// The program in `dir`, standard input from /dev/null, its output into
-// files there. Returns its exit status, or -1 when it could not start.
-int RunIn(const std::string& program, const fs::path& dir) {
+int RunIn(const std::string& program, const fs::path& dir, const char* arg) {
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -120,7 +117,7 @@ int RunIn(const std::string& program, const fs::path& dir) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), arg, static_cast<char*>(nullptr));
     _exit(127);
   }
   running_child = pid;
@@ -136,14 +133,6 @@ int RunIn(const std::string& program, const fs::path& dir) {
   running_child = 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-bool Interrupted(std::string* err) {
-  *err = std::string("--check interrupted by ") +
-         (interrupt_signal == SIGINT ? "SIGINT" : "SIGTERM");
-  return false;
-}
-
-}  // namespace
 
 std::string FindProgram(const char* self) {
   std::error_code ec;
@@ -269,7 +258,7 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
   std::string pattern = (fs::temp_directory_path(ec) / "vork-stats-check-XXXXXX").string();
   // Declared first, so that the directory is gone before the handlers are.
   InterruptCatcher catcher;
-  TempDir dir;
+  ScratchDir dir;
   if (ec || mkdtemp(pattern.data()) == nullptr) {
     *err = "--check: cannot make a temporary directory " + pattern + " (" +
            (ec ? ec.message() : std::strerror(errno)) + ")";

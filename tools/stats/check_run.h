@@ -4,11 +4,30 @@
 #ifndef VORK_TOOLS_STATS_CHECK_RUN_H_
 #define VORK_TOOLS_STATS_CHECK_RUN_H_
 
+#include <filesystem>
 #include <string>
 
 #include "fit_report.h"
 
 namespace vork::stats {
+
+// A file's bytes, "" when it cannot be read.
+std::string Slurp(const std::filesystem::path& path);
+
+// A temporary directory, removed whatever happens after it was made.
+struct ScratchDir {
+  std::filesystem::path path;
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+// `program` (with `arg`, when given) run in `dir`, standard input from
+// /dev/null, its output into dir/console.txt. Its exit status, or -1 when
+// it could not start. A SIGINT or SIGTERM taken by --check's handler stops it.
+int RunIn(const std::string& program, const std::filesystem::path& dir,
+          const char* arg = nullptr);
 
 // The program beside this executable (`self` is argv[0]), else on PATH.
 std::string FindProgram(const char* self);

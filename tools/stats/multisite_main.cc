@@ -173,44 +173,6 @@ std::string Number(double v, const char* format = "%.4f") {
 }
 
 
-// vork-multisite run in `dir` on LATENT.csv there; console and messages
-// into dir/console.txt. Its exit status, or -1 when it could not start.
-int RunMultisite(const std::string& program, const fs::path& dir) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open((dir / "console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    execl(program.c_str(), program.c_str(), "LATENT.csv", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Removes the directory whatever happens after it was made.
-struct TempDir {
-  fs::path path;
-  ~TempDir() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
-
 bool IsOutputName(const std::string& name) {
   for (const char* end : {".OUT", ".DLY", ".ERR", ".partial"}) {
     const std::string e = end;
@@ -352,7 +314,7 @@ int MultisiteMain(int argc, char** argv) {
       if (!fs::exists(program)) {
         return Fail("--refine: no vork-multisite beside vork-stats or vork on PATH");
       }
-      TempDir dir;
+      ScratchDir dir;
       std::string pattern = (fs::temp_directory_path() / "vork-multisite-refine-XXXXXX").string();
       if (mkdtemp(pattern.data()) == nullptr) return Fail("--refine: cannot make a temporary directory");
       dir.path = pattern;
@@ -367,7 +329,7 @@ int MultisiteMain(int argc, char** argv) {
       std::vector<TargetShift> shifts(names.size() * (names.size() - 1) / 2 * 12);
       for (int32_t round = 1; round <= rounds; ++round) {
         std::ofstream(dir.path / "LATENT.csv", std::ios::binary) << multisite::FormatLatentCorrelations(latent);
-        const int status = RunMultisite(program, dir.path);
+        const int status = RunIn(program, dir.path, "LATENT.csv");
         if (status != 0) {
           std::string console = Slurp(dir.path / "console.txt");
           while (!console.empty() && console.back() == '\n') console.pop_back();
