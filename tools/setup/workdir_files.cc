@@ -193,6 +193,7 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed,
              p, p.stem + ".SIT", "another control record");
       if (s.observed_code > 0) column = "observed";
       ReadSiteParameters();
+      OpenObservedFile();
       column = nullptr;
       Expect(SITE_LATITUDE == static_cast<float>(s.latitude) &&
                  SITE_LONGITUDE == static_cast<float>(s.longitude) &&
