@@ -580,18 +580,18 @@ TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
   }
 }
 
-// A nearest lookup (WPM1 number 0) needs only the files it may choose: a
-// shard holds the nearest entry's (here not the station's own) and not the
-// far ones; with a position written without a decimal point (implied
-// decimals) it holds the whole list.
-TEST_F(BatchTest, NearestLookupShardHoldsTheFilesItMayChoose) {
+// A nearest lookup (WPM1 number 0) needs only the file the program
+// chooses: a shard holds the nearest entry's (here not the station's own)
+// and not the others, also with a position written without a decimal point
+// (implied decimals).
+TEST_F(BatchTest, NearestLookupShardHoldsTheFileItChooses) {
   struct Case {
     const char* latitude;  // columns 1-8 of the site's record 5
     std::vector<std::string> held, not_held;
   };
   const Case cases[] = {
       {"   47.45", {"NEAR.WP1"}, {"SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}},
-      {"    4745", {"NEAR.WP1", "SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}, {}},
+      {"    4745", {"NEAR.WP1"}, {"SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.latitude);
@@ -658,6 +658,8 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
   dir_.Put("letters/VORKRUN.DAT", {"A01 1 X 1", "END 0 0 0"});
   fs::copy(Path("work"), Path("long"));
   dir_.Put("long/VORKRUN.DAT", {"ABCDEFGHIJKLMNOPQR 1 1 1", "END 0 0 0"});
+  fs::copy(Path("work"), Path("nosite"));
+  dir_.Put("nosite/VORKRUN.DAT", {"A01 1 1 1", "A02 7 1 1", "END 0 0 0"});
   fs::create_directories(Path("busy"));
   dir_.PutText("busy/other.txt", "x");
   ASSERT_EQ(0, Batch("split work done --shards 2")) << err_;
@@ -670,8 +672,12 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
   const Case cases[] = {
       {"split nolist o1", "no run list VORKRUN.DAT in "},
       {"split none o2", "VORKRUN.DAT holds no station"},
-      {"split open o3", "VORKRUN.DAT ends without its closing line"},
-      {"split letters o4", "VORKRUN.DAT, line 1, columns 7-7: 'X' is not a whole number"},
+      // What vork would stop on is refused with vork's own line.
+      {"split open o3",
+       "/open: end-of-file during read, unit 13, file VORKRUN.DAT (line 2): the run list must end"},
+      {"split letters o4", "/letters: input conversion error, unit 13, file VORKRUN.DAT (line 1, "
+                           "columns 7-7: \"X\")"},
+      {"split nosite o6", "/nosite: SITE NO = 7 NOT IN SITE LIST FILE (unit 14, file SITES.LST)"},
       {"split long o5 --replicates 2",
        "replicate name ABCDEFGHIJKLMNOPQR_r01 is longer than 20 characters"},
       {"split work busy", "already holds other files"},
@@ -685,7 +691,7 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
   }
   EXPECT_EQ(1, Sh(sbatch_free + "run done --engine slurm --vork '" VORK_BINARY "'"));
   EXPECT_NE(std::string::npos, err_.find("sbatch not found on PATH")) << err_;
-  EXPECT_FALSE(dir_.Exists("o1")) << "a refused split leaves nothing behind";
+  for (const char* o : {"o1", "o3", "o6"}) EXPECT_FALSE(dir_.Exists(o)) << o << ": a refused split leaves nothing";
 
   ASSERT_EQ(0, Batch("--help"));
   EXPECT_NE(std::string::npos, out_.find("usage: vork-batch split WORKDIR OUTDIR"));
