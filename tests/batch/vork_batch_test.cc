@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -615,6 +616,46 @@ TEST_F(BatchTest, NearestLookupShardHoldsTheFileItChooses) {
     ExpectSameOutputs("dest", "serial", {"SEA"});
     EXPECT_TRUE(Has(dir_.Text("dest/MANIFEST.tsv"), "\tinput\twpm1\tNEAR.WP1\t"));
   }
+}
+
+// Each shard holds the control files and exactly the files its station
+// reads, as vork names them: an observed weather file, a site file whose
+// name has a blank, nearest entries; the gathered files are the serial run's.
+TEST_F(BatchTest, ShardHoldsExactlyTheFilesItsStationReads) {
+  const fs::path observed = fs::path(VORK_SOURCE_DIR) / "tests" / "driver" / "observed_run";
+  for (const char* f : {"WETCOAST.SIT", "WETCOAST.OBS", "WETCOAST.WP1", "WETCOAST.WND"}) {
+    fs::copy(observed / f, Path("work/") + f);
+  }
+  fs::copy(Path("work/DRYPLAIN.SIT"), Path("work/MY SITE.SIT"));
+  dir_.Put("work/SITES.LST", {"    1 SEATTLE.SIT    47.45 -122.31", "    2 DRYPLAIN.SIT   41.15 -104.80",
+                              "    3 WETCOAST.SIT   47.45 -122.31", "    4 MY SITE.SIT    41.15 -104.80"});
+  dir_.Put("work/WPM1.LST", {"    1 SEATTLE.WP1    47.45 -122.31", "    2 DRYPLAIN.WP1   41.15 -104.80",
+                             "    3 WETCOAST.WP1   47.45 -122.31"});
+  dir_.Put("work/WIND.LST", {"    1 SEATTLE.WND    47.45 -122.31", "    2 DRYPLAIN.WND   41.15 -104.80",
+                             "    3 WETCOAST.WND   47.45 -122.31"});
+  dir_.Put("work/VORKRUN.DAT", {"OBS 3 3 3", "'MY ST' 4 0 0", "SEA 1 0 1", "END 0 0 0"});
+  const std::set<std::string> control = {"VORKRUN.DAT", "VORKFILE.DAT", "SITES.LST", "WPM1.LST",
+                                         "WIND.LST"};
+  const std::vector<std::set<std::string>> reads = {
+      {"WETCOAST.SIT", "WETCOAST.OBS", "WETCOAST.WP1", "WETCOAST.WND"},
+      {"MY SITE.SIT", "DRYPLAIN.WP1", "DRYPLAIN.WND"},
+      {"SEATTLE.SIT", "WETCOAST.WP1", "SEATTLE.WND"},  // of equal distances the later entry
+  };
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  ASSERT_EQ(0, Batch("split work out --stations-per-shard 1")) << err_;
+  for (size_t i = 0; i < reads.size(); ++i) {
+    const std::string shard = "out/shard-000" + std::to_string(i + 1);
+    std::set<std::string> held;
+    for (const auto& f : fs::directory_iterator(Path(shard))) held.insert(f.path().filename());
+    std::set<std::string> want = control;
+    want.insert(reads[i].begin(), reads[i].end());
+    EXPECT_EQ(want, held) << shard;
+  }
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  ExpectSameOutputs("dest", "serial", {"OBS", "MY ST", "SEA"});
+  EXPECT_TRUE(Has(dir_.Text("dest/MANIFEST.tsv"), "\tinput\tobserved\tWETCOAST.OBS\t"));
 }
 
 // Replicate r of the i-th site file (from 0) is the station run with
