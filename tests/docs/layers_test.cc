@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,7 +26,6 @@ struct Include {
   std::string file, folder, name;
 };
 std::vector<Include> Includes(const fs::path& root, const std::string& top) {
-  static const std::regex kInclude(R"re(^\s*#\s*include\s+"([^"]+)")re");
   std::vector<Include> includes;
   for (const auto& e : fs::recursive_directory_iterator(root / top)) {
     const std::string ext = e.path().extension().string();
@@ -35,9 +33,11 @@ std::vector<Include> Includes(const fs::path& root, const std::string& top) {
     const fs::path rel = fs::relative(e.path(), root);
     const std::string folder = top == "bench" ? top : (++rel.begin())->string();
     std::ifstream in(e.path());
-    std::smatch m;
     for (std::string line; std::getline(in, line);) {
-      if (std::regex_search(line, m, kInclude)) includes.push_back({rel.string(), folder, m[1]});
+      if (line.rfind("#include \"", 0) != 0) continue;
+      const size_t end = line.find('"', 10);
+      if (end != std::string::npos)
+        includes.push_back({rel.string(), folder, line.substr(10, end - 10)});
     }
   }
   return includes;

@@ -38,6 +38,7 @@ Result RunIn(const ScratchDir& scratch, const std::string& dir, const std::strin
 
 // The files `command` opens in `dir`, in order, as strace shows them:
 // {name, written}. Names outside the directory (libraries) are left out.
+// (The leak check of a sanitizer build cannot run under strace.)
 struct Open {
   std::string name;
   bool written;
@@ -46,7 +47,8 @@ std::vector<Open> Opens(const ScratchDir& scratch, const std::string& dir,
                         const std::string& command, Result* result) {
   const std::string trace = scratch.File("trace.txt");
   *result = RunIn(scratch, dir,
-                  "strace -f -qq -xx -s 4096 -e trace=open,openat,creat -e signal=none -o '" +
+                  "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq "
+                  "-xx -s 4096 -e trace=open,openat,creat -e signal=none -o '" +
                       trace + "' " + command);
   std::vector<Open> opens;
   for (const std::string& line : testing_support::SplitLines(ReadFile(trace))) {
