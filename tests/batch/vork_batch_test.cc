@@ -620,15 +620,16 @@ TEST_F(BatchTest, NearestLookupShardHoldsTheFileItChooses) {
 
 // Each shard holds the control files and exactly the files its station
 // reads, as vork names them: an observed weather file, a site file whose
-// name has a blank, nearest entries; the gathered files are the serial run's.
+// name has a blank and a byte beyond ASCII, nearest entries; the gathered
+// files are the serial run's.
 TEST_F(BatchTest, ShardHoldsExactlyTheFilesItsStationReads) {
   const fs::path observed = fs::path(VORK_SOURCE_DIR) / "tests" / "driver" / "observed_run";
   for (const char* f : {"WETCOAST.SIT", "WETCOAST.OBS", "WETCOAST.WP1", "WETCOAST.WND"}) {
     fs::copy(observed / f, Path("work/") + f);
   }
-  fs::copy(Path("work/DRYPLAIN.SIT"), Path("work/MY SITE.SIT"));
+  fs::copy(Path("work/DRYPLAIN.SIT"), Path("work/MY S\xC9TE.SIT"));
   dir_.Put("work/SITES.LST", {"    1 SEATTLE.SIT    47.45 -122.31", "    2 DRYPLAIN.SIT   41.15 -104.80",
-                              "    3 WETCOAST.SIT   47.45 -122.31", "    4 MY SITE.SIT    41.15 -104.80"});
+                              "    3 WETCOAST.SIT   47.45 -122.31", "    4 MY S\xC9TE.SIT    41.15 -104.80"});
   dir_.Put("work/WPM1.LST", {"    1 SEATTLE.WP1    47.45 -122.31", "    2 DRYPLAIN.WP1   41.15 -104.80",
                              "    3 WETCOAST.WP1   47.45 -122.31"});
   dir_.Put("work/WIND.LST", {"    1 SEATTLE.WND    47.45 -122.31", "    2 DRYPLAIN.WND   41.15 -104.80",
@@ -638,7 +639,7 @@ TEST_F(BatchTest, ShardHoldsExactlyTheFilesItsStationReads) {
                                          "WIND.LST"};
   const std::vector<std::set<std::string>> reads = {
       {"WETCOAST.SIT", "WETCOAST.OBS", "WETCOAST.WP1", "WETCOAST.WND"},
-      {"MY SITE.SIT", "DRYPLAIN.WP1", "DRYPLAIN.WND"},
+      {"MY S\xC9TE.SIT", "DRYPLAIN.WP1", "DRYPLAIN.WND"},
       {"SEATTLE.SIT", "WETCOAST.WP1", "SEATTLE.WND"},  // of equal distances the later entry
   };
   fs::copy(Path("work"), Path("serial"));
