@@ -14,6 +14,7 @@
 #include "common/units.h"
 #include "driver/lists.h"
 #include "driver/run_list.h"
+#include "driver/run_outputs.h"
 #include "driver/site.h"
 #include "driver/station_files.h"
 #include "driver/station_name.h"
@@ -100,6 +101,7 @@ void PlanStation(const RunListEntry& entry, std::string* out) {
 
 std::string Plan() {
   OpenRunFiles();
+  CheckRunOutputs();
   std::string out = "{\"reads\": {\"run-list\": ";
   AppendString(UnitFileName(KR(3)), &out);
   AppendMember("file-list", UnitFileName(KR(5)), &out);
@@ -108,7 +110,7 @@ std::string Plan() {
   AppendMember("wind-list", UnitFileName(KR(7)), &out);
   out.append("},\n\"stations\": [");
   RunListEntry entry;
-  for (int32_t n = 0; ReadRunListEntry(&entry); ++n) {
+  for (int32_t n = 0; ReadRunListEntry(&STATION_NAME, &entry); ++n) {
     out.append(n == 0 ? "\n" : ",\n");
     PlanStation(entry, &out);
   }

@@ -15,6 +15,7 @@
 #include "driver/plausibility.h"
 #include "driver/run_list.h"
 #include "driver/run_lock.h"
+#include "driver/run_outputs.h"
 #include "driver/site.h"
 #include "driver/station_files.h"
 #include "driver/station_name.h"
@@ -72,9 +73,9 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
 
 void Run() {
   OpenRunFiles();
-  // Kept across lines: an empty free-form value leaves the previous one.
+  CheckRunOutputs();
   RunListEntry entry;
-  while (ReadRunListEntry(&entry)) RunStation(entry.ISIT, entry.IWP1, entry.IWND);
+  while (ReadRunListEntry(&STATION_NAME, &entry)) RunStation(entry.ISIT, entry.IWP1, entry.IWND);
   CloseUnit(KR(1));
   CloseUnit(KR(2));
   CloseAllUnits();

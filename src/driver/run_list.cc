@@ -4,7 +4,6 @@
 #include "common/parm.h"
 #include "common/units.h"
 #include "driver/lists.h"
-#include "driver/run_outputs.h"
 
 namespace vork {
 
@@ -14,11 +13,10 @@ void OpenRunFiles() {
   OpenInput(KR(3), "VORKRUN.DAT");
   OpenInput(KR(5), "VORKFILE.DAT");
   OpenListFiles();
-  CheckRunOutputs();
 }
 
-bool ReadRunListEntry(RunListEntry* entry) {
-  ReadFreeForm(KR(3), {STATION_NAME, entry->ISIT, entry->IWP1, entry->IWND},
+bool ReadRunListEntry(Text<20>* name, RunListEntry* entry) {
+  ReadFreeForm(KR(3), {*name, entry->ISIT, entry->IWP1, entry->IWND},
                "the run list must end with a line whose site number is 0, e.g. END 0 0 0");
   entry->line = UnitRecordNumber(KR(3));
   return entry->ISIT != 0;

@@ -174,7 +174,7 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed,
       const Station& s = *p.station;
       at = &p;
       column = nullptr;
-      Expect(ReadRunListEntry(&entry) && STATION_NAME.Trimmed() == s.name &&
+      Expect(ReadRunListEntry(&STATION_NAME, &entry) && STATION_NAME.Trimmed() == s.name &&
                  entry.ISIT == p.number && entry.IWP1 == p.number && entry.IWND == p.number,
              p, "VORKRUN.DAT", "another run-list line");
       const int32_t ISIT = entry.ISIT, IWP1 = entry.IWP1, IWND = entry.IWND;
@@ -219,7 +219,7 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed,
       for (int r = 0; r < 17; ++r) Read(KR(9), kRow, {row});
       column = nullptr;
     }
-    if (ReadRunListEntry(&entry)) {
+    if (ReadRunListEntry(&STATION_NAME, &entry)) {
       throw Mismatch{"VORKRUN.DAT reads back more stations than the table has"};
     }
   } catch (const RunError& e) {
