@@ -720,6 +720,7 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
       {"split letters o4", "/letters: input conversion error, unit 13, file VORKRUN.DAT (line 1, "
                            "columns 7-7: \"X\")"},
       {"split nosite o6", "/nosite: SITE NO = 7 NOT IN SITE LIST FILE (unit 14, file SITES.LST)"},
+      {"split work o7 --vork /bin/true", "/bin/true --plan printed no plan"},
       {"split long o5 --replicates 2",
        "replicate name ABCDEFGHIJKLMNOPQR_r01 is longer than 20 characters"},
       {"split work busy", "already holds other files"},
@@ -733,7 +734,7 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
   }
   EXPECT_EQ(1, Sh(sbatch_free + "run done --engine slurm --vork '" VORK_BINARY "'"));
   EXPECT_NE(std::string::npos, err_.find("sbatch not found on PATH")) << err_;
-  for (const char* o : {"o1", "o3", "o6"}) EXPECT_FALSE(dir_.Exists(o)) << o << ": a refused split leaves nothing";
+  for (const char* o : {"o1", "o3", "o6", "o7"}) EXPECT_FALSE(dir_.Exists(o)) << o << ": a refused split leaves nothing";
 
   ASSERT_EQ(0, Batch("--help"));
   EXPECT_NE(std::string::npos, out_.find("usage: vork-batch split WORKDIR OUTDIR"));
