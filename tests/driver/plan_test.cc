@@ -46,10 +46,11 @@ struct Open {
 std::vector<Open> Opens(const ScratchDir& scratch, const std::string& dir,
                         const std::string& command, Result* result) {
   const std::string trace = scratch.File("trace.txt");
-  *result = RunIn(scratch, dir,
-                  "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq "
-                  "-xx -s 4096 -e trace=open,openat,creat -e signal=none -o '" +
-                      trace + "' " + command);
+  *result =
+      RunIn(scratch, dir,
+            "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq "
+            "-xx -s 4096 -e trace=open,openat,creat -e signal=none -o '" +
+                trace + "' " + command);
   std::vector<Open> opens;
   for (const std::string& line : testing_support::SplitLines(ReadFile(trace))) {
     size_t at = line.find("open");
@@ -91,6 +92,7 @@ std::vector<std::string> Strings(const std::string& line) {
 struct Station {
   std::string name;
   std::set<std::string> reads, writes;
+  std::string site;  // the first of the reads
 };
 // The run-wide reads and the stations of a plan.
 struct Plan {
@@ -106,7 +108,8 @@ Plan ParsePlan(const std::string& text) {
     } else if (line.rfind("{\"name\"", 0) == 0) {
       // name, its value, five keys of numbers, "reads", its pairs, "writes"
       // and the three outputs.
-      Station st{s.at(1), {}, {s.at(s.size() - 3), s.at(s.size() - 2), s.at(s.size() - 1)}};
+      Station st{
+          s.at(1), {}, {s.at(s.size() - 3), s.at(s.size() - 2), s.at(s.size() - 1)}, s.at(9)};
       for (size_t i = 9; i + 4 < s.size(); i += 2) st.reads.insert(s[i]);
       plan.stations.push_back(st);
     }
@@ -186,12 +189,17 @@ TEST_F(PlanTest, NamesTheFilesTheRunOpens) {
     const size_t partial = o.name.rfind(".partial");
     const std::string name = partial == std::string::npos ? o.name : o.name.substr(0, partial);
     if (o.written && name.size() > 4 && name.compare(name.size() - 4, 4, ".OUT") == 0) {
-      run.push_back({name.substr(0, name.size() - 4), {}, {}});
+      run.push_back({name.substr(0, name.size() - 4), {}, {}, ""});
     }
     (o.written ? run.back().writes : run.back().reads).insert(name);
   }
   ASSERT_EQ(plan.stations.size() + 1, run.size());
+  // Before the first station: the run-wide files, and the site files the
+  // output check reads for their observed files.
+  std::set<std::string> before = plan.reads;
+  for (const Station& p : plan.stations) before.insert(p.site);
   for (const std::string& f : plan.reads) EXPECT_EQ(1u, run[0].reads.count(f)) << f;
+  for (const std::string& f : run[0].reads) EXPECT_EQ(1u, before.count(f)) << f;
   for (size_t i = 0; i < plan.stations.size(); ++i) {
     const Station& p = plan.stations[i];
     SCOPED_TRACE(names[i]);
