@@ -345,17 +345,34 @@ int MultisiteMain(int argc, char** argv) {
         double worst = 0;
         for (size_t a = 0; a < names.size(); ++a) {
           for (size_t b = a + 1; b < names.size(); ++b) {
+            TargetShift miss[12];
             for (int m = 1; m <= 12; ++m) {
               const PairSummary o = SummarisePair(g, a, b, m), r = SummarisePair(sim, a, b, m);
-              TargetShift& t = shifts[g.PairIndex(a, b) * 12 + m - 1];
-              auto step = [&](double* shift, double obs, double got) {
+              auto step = [&](double* out, double obs, double got) {
                 if (std::isnan(obs) || std::isnan(got)) return;
-                *shift += obs - got;
+                *out = obs - got;
                 worst = std::max(worst, std::fabs(obs - got));
               };
-              step(&t.joint_wet, o.joint_wet, r.joint_wet);
-              step(&t.amount, o.amount, r.amount);
-              for (int v = 0; v < kPairVarCount; ++v) step(&t.anomaly[v], o.anomaly[v], r.anomaly[v]);
+              step(&miss[m - 1].joint_wet, o.joint_wet, r.joint_wet);
+              step(&miss[m - 1].amount, o.amount, r.amount);
+              for (int v = 0; v < kPairVarCount; ++v) {
+                step(&miss[m - 1].anomaly[v], o.anomaly[v], r.anomaly[v]);
+              }
+            }
+            // A month's statistics are those of its window, made by the
+            // window's months' correlations: each month's target moves by
+            // the mean miss of its window. Moving it by its own miss would
+            // feed a pattern alternating from month to month (which a
+            // three-month window turns over) and grow it round by round.
+            for (int m = 1; m <= 12; ++m) {
+              TargetShift& t = shifts[g.PairIndex(a, b) * 12 + m - 1];
+              const std::vector<int> months = WindowMonths(m, window);
+              const double k = 1.0 / static_cast<double>(months.size());
+              for (int w : months) {
+                t.joint_wet += k * miss[w - 1].joint_wet;
+                t.amount += k * miss[w - 1].amount;
+                for (int v = 0; v < kPairVarCount; ++v) t.anomaly[v] += k * miss[w - 1].anomaly[v];
+              }
             }
           }
         }

@@ -94,6 +94,26 @@ bool SeriesFromDailyFile(const std::string& text, const std::string& name, Daily
   return true;
 }
 
+namespace {
+
+// Where day number `day` falls in its month: 0 at its start, 1 at its end,
+// 0.5 in the middle of its middle day.
+double PlaceInMonth(int32_t day) {
+  // Civil date from the day number (days from 1 March of year 0).
+  const int32_t z = day + 719468;
+  const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int32_t doe = z - era * 146097;
+  const int32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int32_t mp = (5 * doy + 2) / 153;
+  const int32_t dom = doy - (153 * mp + 2) / 5 + 1;
+  const int32_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int32_t year = yoe + era * 400 + (month <= 2);
+  return (dom - 0.5) / MonthLength(year, month);
+}
+
+}  // namespace
+
 GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
   GroupStatistics g;
   g.n = series.size();
@@ -105,6 +125,19 @@ GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
   // normal scores of its wet-day amounts by month.
   struct Own {
     double sum[kPairVarCount][12][2] = {}, count[kPairVarCount][12][2] = {};
+    // The day's mean: the means of the calendar months either side,
+    // interpolated to the day from the months' middles, so that what the
+    // stations share of the climate's change within a month (fast in
+    // spring and autumn) does not count as correlated weather. A month
+    // without such days on a side keeps its own mean.
+    double Mean(int k, int m, bool wet, double place) const {
+      const double own_mean = sum[k][m - 1][wet] / count[k][m - 1][wet];
+      const int side = place < 0.5 ? -1 : 1;
+      const int n = (m - 1 + side + 12) % 12;
+      if (count[k][n][wet] == 0) return own_mean;
+      const double t = std::fabs(place - 0.5);
+      return own_mean + t * (sum[k][n][wet] / count[k][n][wet] - own_mean);
+    }
     std::vector<float> score;       // by day; NaN unless wet
     std::vector<int32_t> last_wet;  // by day: the latest wet day before it, or -1
   };
@@ -176,6 +209,7 @@ GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
         const size_t db = static_cast<size_t>(day - sb.first_day);
         const int m = sa.month[da];
         if (m == 0 || sb.month[db] == 0) continue;
+        const double place = PlaceInMonth(day);
         PairMonth& pm = g.pair[p * 12 + m - 1];
         const float ra = sa.rain[da], rb = sb.rain[db];
         const bool rain_known = !std::isnan(ra) && !std::isnan(rb);
@@ -198,9 +232,8 @@ GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
         const float vb[kPairVarCount] = {sb.tmax[db], sb.tmin[db], sb.rad[db]};
         for (int k = 0; k < kPairVarCount; ++k) {
           if (std::isnan(va[k]) || std::isnan(vb[k])) continue;
-          const double ca = own[a].count[k][m - 1][wa], cb = own[b].count[k][m - 1][wb];
-          pm.anomaly[k].Add(va[k] - own[a].sum[k][m - 1][wa] / ca,
-                            vb[k] - own[b].sum[k][m - 1][wb] / cb);
+          pm.anomaly[k].Add(va[k] - own[a].Mean(k, m, wa, place),
+                            vb[k] - own[b].Mean(k, m, wb, place));
         }
       }
     }
