@@ -60,5 +60,28 @@ TEST(MultisiteFit, ResidualDrawsRecoverTheirCorrelations) {
   }
 }
 
+TEST(MultisiteFit, AnnualCycleOfTheMonths) {
+  // A mean and first harmonic comes back exactly, whatever the weights and
+  // with months left out; the months' noise is smoothed; under five months
+  // there is no cycle.
+  double value[12], weight[12], noisy[12];
+  auto cycle = [](int k) { return 0.5 + 0.2 * std::cos(2 * M_PI * k / 12) - 0.1 * std::sin(2 * M_PI * k / 12); };
+  for (int k = 0; k < 12; ++k) {
+    value[k] = cycle(k);
+    noisy[k] = value[k] + (k % 2 == 0 ? 0.05 : -0.05);
+    weight[k] = 1 + k;
+  }
+  weight[3] = 0;
+  value[7] = NAN;
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_NEAR(AnnualCycleAt(value, weight, m), cycle(m - 1), 1e-12) << m;
+    const double even[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_NEAR(AnnualCycleAt(noisy, even, m), cycle(m - 1), 1e-12) << m;  // alternating noise is not in the cycle
+  }
+  double few[12] = {};
+  for (int k = 0; k < 4; ++k) few[k] = 1;
+  EXPECT_TRUE(std::isnan(AnnualCycleAt(value, few, 1)));
+}
+
 }  // namespace
 }  // namespace vork::stats

@@ -402,24 +402,33 @@ multisite::LatentCorrelations FitLatentCorrelations(
         };
         return Invert(model, observed, -0.99, 0.999);
       };
-      auto amount = [&](const PairMonth& w, double shift) {
+      auto amount = [&](const PairMonth& w, double target) {
         const double q = w.joint_wet > 0 ? w.same_previous / w.joint_wet : 0;
         const double r0 = RadiusFactor(0, 0);
         return Invert([&](double rho) { return CosineFactor(rho) * (q * RadiusFactor(rho, rho) + (1 - q) * r0); },
-                      w.amount.Correlation() + shift);
+                      target);
       };
       std::vector<int> year(12);
       for (int m = 1; m <= 12; ++m) year[m - 1] = m;
       const PairMonth whole = sum(year);
       double year_occ = NAN, year_amt = NAN, year_t[3] = {NAN, NAN, NAN};
       bool said_occ = false, said_amt = false, said_t[3] = {};
+      const bool cycle = g.window == kAnnualCycle;
+      double values[12][kSlotCount], occ_weight[12];
       for (int m = 1; m <= 12; ++m) {
         const std::vector<int> window = WindowMonths(m, g.window);
         const PairMonth w = sum(window);
-        const TargetShift none;
-        const TargetShift& shift = shifts != nullptr ? (*shifts)[p * 12 + m - 1] : none;
+        TargetShift shift;
+        if (shifts != nullptr) shift = (*shifts)[p * 12 + m - 1];
+        // The month's own statistics or, with the annual cycle, the cycle's
+        // (all the year's days stand behind them).
+        const PairSummary target = SummarisePair(g, a, b, m);
+        const PairMonth& counts = cycle ? whole : w;
         double rho_occ;
-        if (w.joint_wet >= kMinJointWet) {
+        // With the annual cycle, a month's own occurrence needs its own
+        // days wet at both; without them the cycle of the others stands in.
+        const bool own_occurrence = (cycle ? w : counts).joint_wet >= kMinJointWet;
+        if (own_occurrence && w.rain_days > 0 && !std::isnan(target.joint_wet)) {
           rho_occ = occurrence(window, shift.joint_wet);
         } else {
           if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year, 0.0) : 0.0;
@@ -435,10 +444,12 @@ multisite::LatentCorrelations FitLatentCorrelations(
           }
         }
         double rho_amt;
-        if (w.amount.n >= kMinAmountPairs) {
-          rho_amt = amount(w, shift.amount);
+        if (counts.amount.n >= kMinAmountPairs && !std::isnan(target.amount)) {
+          rho_amt = amount(w, target.amount + shift.amount);
         } else {
-          if (std::isnan(year_amt)) year_amt = whole.amount.n >= kMinAmountPairs ? amount(whole, 0.0) : 0.0;
+          if (std::isnan(year_amt)) {
+            year_amt = whole.amount.n >= kMinAmountPairs ? amount(whole, whole.amount.Correlation()) : 0.0;
+          }
           rho_amt = year_amt;
           if (!said_amt) {
             std::snprintf(buf, sizeof buf,
@@ -453,8 +464,8 @@ multisite::LatentCorrelations FitLatentCorrelations(
         double t[3];
         static const char* kVar[3] = {"maximum temperatures", "minimum temperatures", "radiation"};
         for (int v = 0; v < 3; ++v) {
-          if (w.anomaly[v].n >= kMinAnomalyDays) {
-            t[v] = std::clamp(w.anomaly[v].Correlation() + shift.anomaly[v], -1.0, 1.0);
+          if (counts.anomaly[v].n >= kMinAnomalyDays && !std::isnan(target.anomaly[v])) {
+            t[v] = std::clamp(target.anomaly[v] + shift.anomaly[v], -1.0, 1.0);
           } else {
             if (std::isnan(year_t[v])) {
               year_t[v] = whole.anomaly[v].n >= kMinAnomalyDays ? whole.anomaly[v].Correlation() : 0.0;
@@ -475,10 +486,24 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         double rho_res[3];
         FitResidualDraws(t, rho_res);
-        const double values[kSlotCount] = {rho_occ, rho_amt, rho_res[0], rho_res[1], rho_res[2]};
+        const double v[kSlotCount] = {rho_occ, rho_amt, rho_res[0], rho_res[1], rho_res[2]};
+        for (int s = 0; s < kSlotCount; ++s) values[m - 1][s] = v[s];
+        occ_weight[m - 1] = own_occurrence ? w.joint_wet : 0.0;
+      }
+      if (cycle) {
+        // The occurrence's latent correlations of the months, each from the
+        // month's own days and wet-day probabilities, smoothed by the cycle.
+        double occ[12];
+        for (int k = 0; k < 12; ++k) occ[k] = values[k][multisite::kOccurrence];
+        for (int m = 1; m <= 12; ++m) {
+          const double c = AnnualCycleAt(occ, occ_weight, m);
+          if (!std::isnan(c)) values[m - 1][multisite::kOccurrence] = std::clamp(c, -0.99, 0.999);
+        }
+      }
+      for (int m = 1; m <= 12; ++m) {
         for (int s = 0; s < kSlotCount; ++s) {
           Matrix& mat = out.m[m - 1][s];
-          mat(a, b) = mat(b, a) = std::round(values[s] * 1e4) / 1e4;
+          mat(a, b) = mat(b, a) = std::round(values[m - 1][s] * 1e4) / 1e4;
         }
       }
     }

@@ -41,14 +41,16 @@ void Usage(std::FILE* to) {
                "wrote from them (paths relative to TABLE.csv's folder).\n"
                "\n"
                "The fit writes LATENT.csv, the latent correlations vork-multisite reads:\n"
-               "per month (from the days of the month and its two neighbours; --window\n"
-               "5, 7, 9 or 11 months centred on it, 1 the month alone, 12 the whole year)\n"
-               "and pair,\n"
+               "per month and pair (each correlation of the months an annual cycle, a\n"
+               "mean and first harmonic fitted to the months' own; --window 3, 5, 7, 9\n"
+               "or 11 the months centred on each month instead, 1 the month alone, 12 the\n"
+               "whole year),\n"
                "of the occurrence draws (from the joint probability of wet days), the\n"
                "amount draws (the correlation of the amounts' normal scores when both are\n"
                "wet) and the three residual draws (the correlations of the maximum and\n"
                "minimum temperature and radiation anomalies, from each station's means of\n"
-               "the month, wet and dry days apart). Every matrix is made positive definite.\n"
+               "the months, wet and dry days apart, interpolated to the day). Every matrix\n"
+               "is made positive definite.\n"
                "\n"
                "--refine RUN_DIR runs vork-multisite on a copy of the group's working\n"
                "directory RUN_DIR (its years; some hundreds are enough) and aims the\n"
@@ -209,7 +211,7 @@ int MultisiteMain(int argc, char** argv) {
   std::vector<std::string> files;
   std::string check_dir, refine_dir;
   int32_t rounds = 2;
-  int32_t window = 3;
+  int32_t window = kAnnualCycle;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -233,9 +235,11 @@ int MultisiteMain(int argc, char** argv) {
       }
       if (arg == "--window") {
         auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), window);
-        if (ec != std::errc() || p != v.data() + v.size() || window < 1 || window > 12 ||
-            (window % 2 == 0 && window != 12)) {
-          return Fail("--window needs 1, 3, 5, 7, 9, 11 or 12 months, not " + v);
+        if (v == "annual") {
+          window = kAnnualCycle;
+        } else if (ec != std::errc() || p != v.data() + v.size() || window < 1 || window > 12 ||
+                   (window % 2 == 0 && window != 12)) {
+          return Fail("--window needs annual or 1, 3, 5, 7, 9, 11 or 12 months, not " + v);
         }
         continue;
       }

@@ -243,6 +243,7 @@ GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
 
 std::vector<int> WindowMonths(int m, int window) {
   std::vector<int> months;
+  if (window == kAnnualCycle) return {m};
   if (window >= 12) {
     for (int k = 1; k <= 12; ++k) months.push_back(k);
     return months;
@@ -251,11 +252,87 @@ std::vector<int> WindowMonths(int m, int window) {
   return months;
 }
 
+namespace {
+PairSummary WindowSummary(const GroupStatistics& g, size_t p, const std::vector<int>& months);
+}  // namespace
+
+// The normal equations of three unknowns, solved by Cramer's rule.
+double AnnualCycleAt(const double value[12], const double weight[12], int month) {
+  double m[3][3] = {}, r[3] = {};
+  int months = 0;
+  for (int k = 0; k < 12; ++k) {
+    if (!(weight[k] > 0) || std::isnan(value[k])) continue;
+    ++months;
+    const double t = 2 * M_PI * k / 12, f[3] = {1, std::cos(t), std::sin(t)};
+    for (int i = 0; i < 3; ++i) {
+      r[i] += weight[k] * f[i] * value[k];
+      for (int j = 0; j < 3; ++j) m[i][j] += weight[k] * f[i] * f[j];
+    }
+  }
+  if (months < 5) return NAN;
+  auto det = [](const double a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  const double d = det(m);
+  if (!(std::fabs(d) > 0)) return NAN;
+  double c[3];
+  for (int q = 0; q < 3; ++q) {
+    double mq[3][3];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) mq[i][j] = j == q ? r[i] : m[i][j];
+    }
+    c[q] = det(mq) / d;
+  }
+  const double t = 2 * M_PI * (month - 1) / 12;
+  return c[0] + c[1] * std::cos(t) + c[2] * std::sin(t);
+}
+
 PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int month) {
+  if (g.window == kAnnualCycle) {
+    // The months' own statistics, smoothed by the annual cycle; the counts
+    // stay the month's own.
+    PairSummary own[12];
+    const size_t p = g.PairIndex(a, b);
+    double v[5][12], w[5][12];
+    for (int k = 0; k < 12; ++k) {
+      own[k] = WindowSummary(g, p, {k + 1});
+      const PairMonth& pm = g.pair[p * 12 + k];
+      const double stat[5] = {own[k].joint_wet, own[k].amount, own[k].anomaly[0],
+                              own[k].anomaly[1], own[k].anomaly[2]};
+      const double n[5] = {pm.rain_days, pm.amount.n, pm.anomaly[0].n, pm.anomaly[1].n,
+                           pm.anomaly[2].n};
+      for (int q = 0; q < 5; ++q) {
+        v[q][k] = stat[q];
+        w[q][k] = n[q];
+      }
+    }
+    // The share of days wet at both follows each month's wet-day
+    // fractions: the cycle smooths its ratio to the product of the two
+    // stations' fractions, and the month's own fractions give it back.
+    double ratio[12], product[12];
+    for (int k = 0; k < 12; ++k) {
+      const PairMonth& pm = g.pair[p * 12 + k];
+      product[k] = pm.rain_days > 0 ? (pm.wet_a / pm.rain_days) * (pm.wet_b / pm.rain_days) : 0;
+      ratio[k] = product[k] > 0 ? v[0][k] / product[k] : NAN;
+      w[0][k] = product[k] > 0 ? pm.rain_days * product[k] * product[k] : 0;
+    }
+    PairSummary s = own[month - 1];
+    s.joint_wet = AnnualCycleAt(ratio, w[0], month) * product[month - 1];
+    s.amount = AnnualCycleAt(v[1], w[1], month);
+    for (int q = 0; q < kPairVarCount; ++q) s.anomaly[q] = AnnualCycleAt(v[2 + q], w[2 + q], month);
+    return s;
+  }
+  return WindowSummary(g, g.PairIndex(a, b), WindowMonths(month, g.window));
+}
+
+namespace {
+
+PairSummary WindowSummary(const GroupStatistics& g, size_t p, const std::vector<int>& months) {
   PairSummary s;
   PairMonth w;
-  const size_t p = g.PairIndex(a, b);
-  for (int k : WindowMonths(month, g.window)) {
+  for (int k : months) {
     const PairMonth& pm = g.pair[p * 12 + k - 1];
     w.rain_days += pm.rain_days;
     w.joint_wet += pm.joint_wet;
@@ -269,5 +346,7 @@ PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int mont
   for (int v = 0; v < kPairVarCount; ++v) s.anomaly[v] = w.anomaly[v].Correlation();
   return s;
 }
+
+}  // namespace
 
 }  // namespace vork::stats
