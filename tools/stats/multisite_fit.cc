@@ -165,14 +165,16 @@ double RadiusFactor(double rho, double rho_half) {
 double CosineFactor(double rho) { return ChainFactors::Interpolate(Factors().cosine, rho); }
 
 double JointWetProbability(const double pa[2], double ka, const double pb[2], double kb,
-                           double rho) {
+                           double rho, double kept_rho) {
   // The chain of the two stations' wet/dry days: state 2 * wet_a + wet_b.
+  const double both_kept =
+      kept_rho == 0 ? ka * kb : BivariateUpper(PhiInverse(1 - ka), PhiInverse(1 - kb), kept_rho);
   double t[4][4];
   for (int sa = 0; sa < 2; ++sa) {
     for (int sb = 0; sb < 2; ++sb) {
       const double qa = pa[sa] * ka, qb = pb[sb] * kb;
-      const double both = BivariateUpper(PhiInverse(1 - pa[sa]), PhiInverse(1 - pb[sb]), rho) *
-                          ka * kb;
+      const double both =
+          BivariateUpper(PhiInverse(1 - pa[sa]), PhiInverse(1 - pb[sb]), rho) * both_kept;
       double* row = t[2 * sa + sb];
       row[3] = both;
       row[2] = std::max(0.0, qa - both);
@@ -382,7 +384,7 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         return w;
       };
-      auto occurrence = [&](const std::vector<int>& months, double shift) {
+      auto occurrence = [&](const std::vector<int>& months, double shift, double kept_rho) {
         double observed = 0, days = 0;
         for (int m : months) {
           observed += g.pair[p * 12 + m - 1].joint_wet;
@@ -396,17 +398,21 @@ multisite::LatentCorrelations FitLatentCorrelations(
             if (days == 0) continue;
             const double pa[2] = {draws[a].p_wet_dry[m - 1], draws[a].p_wet_wet[m - 1]};
             const double pb[2] = {draws[b].p_wet_dry[m - 1], draws[b].p_wet_wet[m - 1]};
-            e += days * JointWetProbability(pa, kept(a, m), pb, kept(b, m), rho);
+            e += days * JointWetProbability(pa, kept(a, m), pb, kept(b, m), rho, kept_rho);
           }
           return e;
         };
         return Invert(model, observed, -0.99, 0.999);
       };
-      auto amount = [&](const PairMonth& w, double target) {
+      // The correlation of the amounts' deviates at latent rho: the share q
+      // of the days wet at both whose previous wet day was the same shares
+      // the radius's correlation too.
+      auto amount_deviates = [&](const PairMonth& w, double rho) {
         const double q = w.joint_wet > 0 ? w.same_previous / w.joint_wet : 0;
-        const double r0 = RadiusFactor(0, 0);
-        return Invert([&](double rho) { return CosineFactor(rho) * (q * RadiusFactor(rho, rho) + (1 - q) * r0); },
-                      target);
+        return CosineFactor(rho) * (q * RadiusFactor(rho, rho) + (1 - q) * RadiusFactor(0, 0));
+      };
+      auto amount = [&](const PairMonth& w, double target) {
+        return Invert([&](double rho) { return amount_deviates(w, rho); }, target);
       };
       std::vector<int> year(12);
       for (int m = 1; m <= 12; ++m) year[m - 1] = m;
@@ -424,25 +430,6 @@ multisite::LatentCorrelations FitLatentCorrelations(
         // (all the year's days stand behind them).
         const PairSummary target = SummarisePair(g, a, b, m);
         const PairMonth& counts = cycle ? whole : w;
-        double rho_occ;
-        // With the annual cycle, a month's own occurrence needs its own
-        // days wet at both; without them the cycle of the others stands in.
-        const bool own_occurrence = (cycle ? w : counts).joint_wet >= kMinJointWet;
-        if (own_occurrence && w.rain_days > 0 && !std::isnan(target.joint_wet)) {
-          rho_occ = occurrence(window, shift.joint_wet);
-        } else {
-          if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year, 0.0) : 0.0;
-          rho_occ = year_occ;
-          if (!said_occ) {
-            std::snprintf(buf, sizeof buf,
-                          "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
-                          "occurrence from %s",
-                          pair.c_str(), w.joint_wet, m, kMinJointWet,
-                          whole.joint_wet >= kMinJointWet ? "the whole year" : "none (independent)");
-            notes->push_back(buf);
-            said_occ = true;
-          }
-        }
         double rho_amt;
         if (counts.amount.n >= kMinAmountPairs && !std::isnan(target.amount)) {
           rho_amt = amount(w, target.amount + shift.amount);
@@ -459,6 +446,28 @@ multisite::LatentCorrelations FitLatentCorrelations(
                           whole.amount.n >= kMinAmountPairs ? "the whole year" : "none (independent)");
             notes->push_back(buf);
             said_amt = true;
+          }
+        }
+        // The amounts' deviates on days wet at both: how often both reach
+        // the threshold together.
+        const double kept_rho = amount_deviates(w, rho_amt);
+        double rho_occ;
+        // With the annual cycle, a month's own occurrence needs its own
+        // days wet at both; without them the cycle of the others stands in.
+        const bool own_occurrence = (cycle ? w : counts).joint_wet >= kMinJointWet;
+        if (own_occurrence && w.rain_days > 0 && !std::isnan(target.joint_wet)) {
+          rho_occ = occurrence(window, shift.joint_wet, kept_rho);
+        } else {
+          if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year, 0.0, kept_rho) : 0.0;
+          rho_occ = year_occ;
+          if (!said_occ) {
+            std::snprintf(buf, sizeof buf,
+                          "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
+                          "occurrence from %s",
+                          pair.c_str(), w.joint_wet, m, kMinJointWet,
+                          whole.joint_wet >= kMinJointWet ? "the whole year" : "none (independent)");
+            notes->push_back(buf);
+            said_occ = true;
           }
         }
         double t[3];

@@ -27,10 +27,11 @@ double CosineFactor(double rho);
 
 // The long-run probability that both stations have a wet day, for wet-draw
 // probabilities p[state] (0 after a dry day, 1 after a wet one), kept
-// shares k (the wet draws of at least 1 mm) and latent correlation rho of
-// the occurrence draws.
+// shares k (the wet draws of at least 1 mm), latent correlation rho of
+// the occurrence draws and correlation kept_rho of the two amounts' normal
+// deviates (both are kept when both deviates are above their quantiles).
 double JointWetProbability(const double pa[2], double ka, const double pb[2], double kb,
-                           double rho);
+                           double rho, double kept_rho = 0.0);
 
 // The cross-station correlations of the residuals of maximum, minimum
 // temperature and radiation when the day's three residual draws have latent

@@ -309,17 +309,17 @@ PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int mont
       }
     }
     // The share of days wet at both follows each month's wet-day
-    // fractions: the cycle smooths its ratio to the product of the two
-    // stations' fractions, and the month's own fractions give it back.
-    double ratio[12], product[12];
+    // fractions: the cycle smooths its excess over the product of the two
+    // stations' fractions (a difference, which the months' noise leaves
+    // unbiased, unlike a ratio), and the month's own product is added back.
+    double excess[12], product[12];
     for (int k = 0; k < 12; ++k) {
       const PairMonth& pm = g.pair[p * 12 + k];
-      product[k] = pm.rain_days > 0 ? (pm.wet_a / pm.rain_days) * (pm.wet_b / pm.rain_days) : 0;
-      ratio[k] = product[k] > 0 ? v[0][k] / product[k] : NAN;
-      w[0][k] = product[k] > 0 ? pm.rain_days * product[k] * product[k] : 0;
+      product[k] = pm.rain_days > 0 ? (pm.wet_a / pm.rain_days) * (pm.wet_b / pm.rain_days) : NAN;
+      excess[k] = v[0][k] - product[k];
     }
     PairSummary s = own[month - 1];
-    s.joint_wet = AnnualCycleAt(ratio, w[0], month) * product[month - 1];
+    s.joint_wet = AnnualCycleAt(excess, w[0], month) + product[month - 1];
     s.amount = AnnualCycleAt(v[1], w[1], month);
     for (int q = 0; q < kPairVarCount; ++q) s.anomaly[q] = AnnualCycleAt(v[2 + q], w[2 + q], month);
     return s;
