@@ -465,7 +465,9 @@ multisite::LatentCorrelations FitLatentCorrelations(
                           "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
                           "occurrence from %s",
                           pair.c_str(), w.joint_wet, m, kMinJointWet,
-                          whole.joint_wet >= kMinJointWet ? "the whole year" : "none (independent)");
+                          whole.joint_wet < kMinJointWet ? "none (independent)"
+                          : cycle                        ? "the annual cycle of the other months"
+                                                         : "the whole year");
             notes->push_back(buf);
             said_occ = true;
           }
