@@ -286,7 +286,7 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
       station_.run_day = rd;
     }
   }
-  CopyTexts(rec, *header, day);
+  if (texts_) CopyTexts(rec, *header, day);
   if (day->month < 1 || day->month > 12 || day->day < 1 ||
       day->day > DaysInMonth(day->year, day->month)) {
     return Fail(line_,
