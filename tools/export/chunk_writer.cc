@@ -174,14 +174,13 @@ bool ChunkWriter::Open(const std::string& path, const std::vector<std::string>& 
   return true;
 }
 
-ChunkWriter::Block* ChunkWriter::Next(float fill, std::string* error) {
+ChunkWriter::Block* ChunkWriter::Next(std::string* error) {
   Impl& m = *impl_;
   while (m.handed - m.written == m.ring.size()) {
     bool wrote = false;
     if (!m.WriteOldest(true, &wrote, error)) return nullptr;
   }
   Impl::Slot& slot = m.ring[m.handed % m.ring.size()];
-  std::fill(slot.block.values.begin(), slot.block.values.end(), fill);
   m.filling = true;
   return &slot.block;
 }

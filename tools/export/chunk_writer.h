@@ -43,9 +43,10 @@ class ChunkWriter {
   // x 1, shuffled and deflated. `threads` compress (1: the caller's).
   bool Open(const std::string& path, const std::vector<std::string>& names, size_t chunk_days,
             int threads, std::string* error);
-  // A block to fill: every value the fill value. May first write finished
-  // chunks (false with *error when that fails).
-  Block* Next(float fill, std::string* error);
+  // A block to fill (every value: what it holds is left from earlier
+  // blocks). May first write finished chunks (nullptr with *error when
+  // that fails).
+  Block* Next(std::string* error);
   // Hands the block from Next over for compression and writing.
   bool Put(std::string* error);
   // Writes every chunk still in flight and closes the file.

@@ -258,10 +258,25 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     if (!in.Open(stations[s].file, error)) return false;
     in.SkipTexts();
     ChunkWriter::Block* block = nullptr;
-    Day d, a{}, b{};
+    size_t unset = 0;  // the block's first day not yet set
+    // Sets the block's days from `unset` to `end` to the fill value (days
+    // the station does not have, 29 February where a run ignored it).
+    auto fill_to = [&](size_t end) {
+      for (size_t i = 0; i < std::size(kVariables); ++i) {
+        float* values = block->values.data() + i * chunk_days - block->time_start;
+        std::fill(values + unset, values + end, kFill);
+      }
+      unset = end;
+    };
+    Day d;
+    int32_t a[3] = {}, b[3] = {};  // first and previous day
+    int64_t number = 0;            // of the previous day
     bool any = false;
     while (in.Next(&d, error)) {
-      const size_t t = static_cast<size_t>(DayNumber(d.year, d.month, d.day) - first);
+      number = any && d.day == b[2] + 1 && d.month == b[1] && d.year == b[0]
+                   ? number + 1
+                   : DayNumber(d.year, d.month, d.day);
+      const size_t t = static_cast<size_t>(number - first);
       if (t >= n_time) {
         int32_t y, m, dd;
         CivilFromDays(last, &y, &m, &dd);
@@ -270,24 +285,31 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
         return false;
       }
       if (block != nullptr && t >= block->time_start + chunk_days) {
+        fill_to(block->time_start + chunk_days);
         if (!chunks.Put(&why)) return chunks_failed(why);
         block = nullptr;
       }
       if (block == nullptr) {
-        block = chunks.Next(kFill, &why);
+        block = chunks.Next(&why);
         if (block == nullptr) return chunks_failed(why);
         block->time_start = t - t % chunk_days;
         block->station = s;
+        unset = block->time_start;
       }
+      if (t > unset) fill_to(t);
       for (size_t i = 0; i < std::size(kVariables); ++i) {
         block->values[i * chunk_days + (t - block->time_start)] = d.v[kVariables[i].value];
       }
-      if (!any) a = d;
+      unset = t + 1;
+      if (!any) a[0] = d.year, a[1] = d.month, a[2] = d.day;
       any = true;
-      b = d;
+      b[0] = d.year, b[1] = d.month, b[2] = d.day;
     }
     if (!error->empty()) return false;
-    if (block != nullptr && !chunks.Put(&why)) return chunks_failed(why);
+    if (block != nullptr) {
+      fill_to(block->time_start + chunk_days);
+      if (!chunks.Put(&why)) return chunks_failed(why);
+    }
     const Station& st = in.station();
     const std::string base = st.file.substr(st.file.find_last_of('/') + 1);
     std::string line = st.name + ": " + base;
@@ -300,7 +322,7 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     } else {
       line += ", position unknown (no day-15 header record)";
     }
-    line += ", " + Date(a.year, a.month, a.day) + " to " + Date(b.year, b.month, b.day);
+    line += ", " + Date(a[0], a[1], a[2]) + " to " + Date(b[0], b[1], b[2]);
     line += in.leap_days_missing() ? ", leap years ignored (no 29 February)" : "";
     inputs += (inputs.empty() ? "" : "; ") + line;
   }
