@@ -37,6 +37,7 @@ struct ChunkWriter::Impl {
 
   hid_t file = -1;
   std::vector<hid_t> datasets;
+  size_t variables = 0;  // set by Open, for the workers too
   size_t chunk_days = 0;
   size_t packed_stride = 0;
   std::vector<Slot> ring;
@@ -70,7 +71,7 @@ struct ChunkWriter::Impl {
 
   void Compress(Compressor* c, Slot* slot) const {
     const size_t n = chunk_days;
-    for (size_t i = 0; i < datasets.size(); ++i) {
+    for (size_t i = 0; i < variables; ++i) {
       ShuffleFloats(slot->block.values.data() + i * n, n, c->shuffled.data());
       slot->sizes[i] = c->deflate.Compress(c->shuffled.data(), n, sizeof(float),
                                            slot->packed.data() + i * packed_stride);
@@ -158,6 +159,7 @@ bool ChunkWriter::Open(const std::string& path, const std::vector<std::string>& 
                         0, error);
     }
   }
+  m.variables = names.size();
   m.chunk_days = chunk_days;
   m.Prepare(&m.own);
   m.packed_stride = PlaneDeflate::Bound(chunk_days, sizeof(float));
