@@ -6,8 +6,10 @@
 # (default 3), so that a load on the machine falls on all of them; nc is
 # timed compressing in the reading thread (--threads 1: one core, as the run
 # and the other formats) and in vork-export's default threads. Prints each
-# round's seconds, days per second, processor use (100 % is one core) and
-# peak memory (GNU time's maximum resident set), then the medians.
+# round's seconds, days per second of the wall clock and per second of
+# processor time (user and system: what one core does, whatever else the
+# machine runs), processor use (100 % is one core) and peak memory (GNU
+# time's maximum resident set), then the medians.
 #   bench/export.sh [BUILD_DIR] [STATIONS] [YEARS] [ROUNDS]
 # Needs about 1.2 GB free under $TMPDIR (default /tmp) per 20 x 1000.
 set -eu
@@ -27,19 +29,19 @@ for f in "$dir"/*.SIT; do
   mv "$f.new" "$f"
 done
 
-# Prints label|seconds|kB|cpu lines as a table.
+# Prints label|seconds|cpu|kB|cpu seconds lines as a table.
 show() {
   awk -F'|' -v d="$days" \
-    '{ printf "  %-22s %8.2f s  %6.2f million days/s  %5s cpu  %7.1f MB peak\n", $1, $2, d / $2 / 1e6, $3, $4 / 1024 }'
+    '{ printf "  %-22s %7.2f s  %5.2f M days/s  %5.2f M days/cpu s  %5s cpu  %6.1f MB peak\n", $1, $2, ($2 > 0 ? d / $2 / 1e6 : 0), ($5 > 0 ? d / $5 / 1e6 : 0), $3, $4 / 1024 }'
 }
 
 # Runs "$@" under GNU time; prints and keeps its figures.
 measure() {
   label=$1
   shift
-  /usr/bin/time -f '%e %M %P' -o "$dir/time.txt" "$@" >/dev/null
-  read -r seconds kb cpu <"$dir/time.txt"
-  echo "$label|$seconds|$cpu|$kb" | tee -a "$dir/results.txt" | show
+  /usr/bin/time -f '%e %M %P %U %S' -o "$dir/time.txt" "$@" >/dev/null
+  read -r seconds kb cpu user system <"$dir/time.txt"
+  echo "$label|$seconds|$cpu|$kb|$(echo "$user $system" | awk '{ print $1 + $2 }')" | tee -a "$dir/results.txt" | show
 }
 
 cd "$dir"
