@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vork::exporter {
 
 // The file's floats are little-endian, and shuffling takes them byte by
@@ -264,17 +268,35 @@ uint32_t PlaneDeflate::Adler32(const uint8_t* data, size_t n) {
     // The most bytes before b could pass 2^32.
     size_t k = std::min<size_t>(n, 5552);
     n -= k;
-    // Sixteen bytes at a time: a gains their sum, b 16 a and their sum
-    // weighted by how many of the sixteen additions each is in.
-    for (; k >= 16; k -= 16, data += 16) {
-      uint32_t sum = 0, weighted = 0;
-      for (int j = 0; j < 16; ++j) {
-        sum += data[j];
-        weighted += static_cast<uint32_t>(16 - j) * data[j];
+#if defined(__SSE2__)
+    // Sixteen bytes a step: b gains 16 a (a as before the step) and the
+    // bytes weighted 16 ... 1, a their sum.
+    const size_t steps = k / 16;
+    if (steps > 0) {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i weights_low = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+      const __m128i weights_high = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+      __m128i sums = zero, sums_before = zero, weighted = zero;
+      for (size_t s = 0; s < steps; ++s, data += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+        sums_before = _mm_add_epi64(sums_before, sums);
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights_low));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights_high));
       }
-      b += 16 * a + weighted;
-      a += sum;
+      uint64_t s64[2], before64[2];
+      uint32_t w32[4];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s64), sums);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(before64), sums_before);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w32), weighted);
+      const uint64_t bytes = s64[0] + s64[1];
+      const uint64_t b64 = b + 16 * (static_cast<uint64_t>(steps) * a + before64[0] + before64[1]) +
+                           w32[0] + w32[1] + w32[2] + w32[3];
+      a = static_cast<uint32_t>((a + bytes) % 65521);
+      b = static_cast<uint32_t>(b64 % 65521);
+      k -= 16 * steps;
     }
+#endif
     for (; k > 0; --k) {
       a += *data++;
       b += a;
