@@ -784,7 +784,7 @@ TEST_F(GroupBatchTest, EachGroupRunsAsItsGroupAlone) {
   ASSERT_EQ(0, Batch("split gw rep --groups GROUPS.csv --latent gw/LATENT.csv --replicates 2 "
                      "--seed-base 5"))
       << err_;
-  ASSERT_EQ(0, BatchRun("rep")) << err_;
+  ASSERT_EQ(0, BatchRun("rep", "--engine parallel")) << err_;
   ASSERT_EQ(0, Batch("gather rep rdest")) << err_;
   MakeAlone("alone-a2", {"DEBILT 1 1 1", "MAASTR 3 3 3"}, "_r02");
   RunMultisite("alone-a2", 6);
@@ -812,6 +812,8 @@ TEST_F(GroupBatchTest, BadGroupsAreRefusedWithOneLine) {
       {{"station,group", "DEBILT,a", "DUSSEL,b", "MAASTR,a", "BASEL,b", "LONE,a"}, "",
        "LATENT.csv: station LONE is paired with no other station of its group a"},
       {{"station,group", "DEBILT,a"}, "--shards 2", "--groups makes one shard of each group"},
+      {{"station,group", "DEBILT,a", "DUSSEL,b", "MAASTR,a", "BASEL,b", "LONE,c\td"}, "",
+       "G.csv: line 6: the group of station LONE holds a tab"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -828,6 +830,14 @@ TEST_F(GroupBatchTest, BadGroupsAreRefusedWithOneLine) {
   dir_.Put("gw/TABLE.csv", {"month,station_a,station_b,latent"}, "\n");
   EXPECT_EQ(1, Batch("split gw o10 --groups GROUPS.csv --latent gw/TABLE.csv"));
   EXPECT_TRUE(Has(err_, "TABLE.csv: line 1: the header must be month,variable,station_a,station_b,latent"))
+      << err_;
+
+  // What vork-multisite refuses fails its group's shard with its line.
+  dir_.PutText("gw/LATENT.csv", dir_.Text("gw/LATENT.csv") + "13,tmax,DEBILT,MAASTR,0.5\n");
+  ASSERT_EQ(0, Batch("split gw o11 --groups GROUPS.csv --latent gw/LATENT.csv")) << err_;
+  EXPECT_EQ(1, BatchRun("o11"));
+  EXPECT_TRUE(Has(err_, "1 of 3 shards failed")) << err_;
+  EXPECT_TRUE(Has(err_, "o11/shard-0001: vork-multisite: LATENT.csv: line 62: month \"13\" is not 1-12"))
       << err_;
 }
 
