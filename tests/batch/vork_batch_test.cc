@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -686,6 +687,158 @@ TEST_F(BatchTest, ReplicatesAreRunsWithTheirSeedCycles) {
   EXPECT_NE(std::string::npos, manifest.find("SEATTLE_r03\tSEATTLE\t3\t2\t")) << manifest;
   // The second station's replicates follow the first's: 3, 4, 5.
   EXPECT_NE(std::string::npos, manifest.find("DRY_r01\tDRY\t1\t3\t")) << manifest;
+}
+
+// Correlated groups of the multi-site example's four stations and one lone
+// station: group a = DEBILT, MAASTR; b = DUSSEL, BASEL (not contiguous in
+// the run list); c = LONE alone.
+class GroupBatchTest : public BatchTest {
+ protected:
+  void SetUp() override {
+    fs::copy(fs::path(VORK_SOURCE_DIR) / "examples" / "multisite", Path("gw"));
+    dir_.Put("gw/VORKRUN.DAT", {"DEBILT 1 1 1", "DUSSEL 2 2 2", "MAASTR 3 3 3", "LONE 1 1 1",
+                                "BASEL 4 4 4", "END 0 0 0"});
+    dir_.Put("GROUPS.csv", {"station,group", "DEBILT,a", "DUSSEL,b", "MAASTR,a", "BASEL,b",
+                            "LONE,c"}, "\n");
+  }
+
+  // A working directory `dir` of the group's `stations` alone (run-list
+  // lines), with the rows of the example's LATENT.csv between two of them,
+  // each name given the suffix `suffix`.
+  void MakeAlone(const std::string& dir, const std::vector<std::string>& stations,
+                 const std::string& suffix = "") {
+    fs::copy(Path("gw"), Path(dir));
+    std::vector<std::string> run = stations, names, rows;
+    run.push_back("END 0 0 0");
+    dir_.Put(dir + "/VORKRUN.DAT", run);
+    for (const auto& s : stations) names.push_back(s.substr(0, s.find(' ')));
+    for (const auto& line : dir_.Lines("gw/LATENT.csv")) {
+      size_t cut[4], at = 0;
+      for (size_t& c : cut) at = c = line.find(',', at) + 1;
+      const std::string a = line.substr(cut[1], cut[2] - cut[1] - 1);
+      const std::string b = line.substr(cut[2], cut[3] - cut[2] - 1);
+      auto in = [&](const std::string& n) { return std::count(names.begin(), names.end(), n) > 0; };
+      if (rows.empty()) {
+        rows.push_back(line);
+      } else if (in(a) && in(b)) {
+        rows.push_back(line.substr(0, cut[1]) + a + suffix + "," + b + suffix + "," +
+                       line.substr(cut[3]));
+      }
+    }
+    ASSERT_GT(rows.size(), 1u);
+    dir_.Put(dir + "/LATENT.csv", rows, "\n");
+    for (auto& s : run) {
+      if (s != "END 0 0 0") s.insert(s.find(' '), suffix);
+    }
+    dir_.Put(dir + "/VORKRUN.DAT", run);
+  }
+
+  void RunMultisite(const std::string& dir, int seed) {
+    const std::string multisite = (fs::path(VORK_BINARY).parent_path() / "vork-multisite").string();
+    ASSERT_EQ(0, Sh("sh -c \"cd '" + Path(dir) + "' && '" + multisite + "' --seed " +
+                    std::to_string(seed) + " LATENT.csv\""))
+        << err_;
+  }
+};
+
+// Each group runs as vork-multisite runs it alone, with its own rows of the
+// correlations and its own seed (group k from 0: k without replicates,
+// B + k R + r - 1 with them); the lone station as vork runs it. The rows of
+// pairs across groups are left out and counted; a changed LATENT.csv is a
+// changed input.
+TEST_F(GroupBatchTest, EachGroupRunsAsItsGroupAlone) {
+  ASSERT_EQ(0, Batch("split gw out --groups GROUPS.csv --latent gw/LATENT.csv")) << err_;
+  EXPECT_TRUE(Has(out_, "3 groups, one shard each; 4 station pairs across groups left out "
+                        "(240 rows of gw/LATENT.csv"))
+      << out_;
+  EXPECT_EQ((std::vector<std::string>{"DEBILT", "MAASTR"}), ShardStations("out/shard-0001"));
+  EXPECT_EQ((std::vector<std::string>{"DUSSEL", "BASEL"}), ShardStations("out/shard-0002"));
+
+  const std::string latent = dir_.Text("gw/LATENT.csv");
+  dir_.PutText("gw/LATENT.csv", latent + "1,tmax,DEBILT,MAASTR,0.5\n");
+  EXPECT_EQ(1, BatchRun("out"));
+  EXPECT_TRUE(Has(err_, "changed since the split")) << err_;
+  dir_.PutText("gw/LATENT.csv", latent);  // the same bytes: no change
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+
+  MakeAlone("alone-a", {"DEBILT 1 1 1", "MAASTR 3 3 3"});
+  RunMultisite("alone-a", 0);
+  ExpectSameOutputs("dest", "alone-a", {"DEBILT", "MAASTR"});
+  MakeAlone("alone-b", {"DUSSEL 2 2 2", "BASEL 4 4 4"});
+  RunMultisite("alone-b", 1);
+  ExpectSameOutputs("dest", "alone-b", {"DUSSEL", "BASEL"});
+  fs::copy(Path("gw"), Path("alone-c"));
+  dir_.Put("alone-c/VORKRUN.DAT", {"LONE 1 1 1", "END 0 0 0"});
+  RunSerial(Path("alone-c"));
+  ExpectSameOutputs("dest", "alone-c", {"LONE"});
+  const std::string manifest = dir_.Text("dest/MANIFEST.tsv");
+  for (const char* row : {"DEBILT\tDEBILT\t0\t0\tshard-0001\tinput\tgroup\ta\t",
+                          "BASEL\tBASEL\t0\t1\tshard-0002\tinput\tgroup\tb\t",
+                          "LONE\tLONE\t0\t1\tshard-0003\tinput\tgroup\tc\t"}) {
+    EXPECT_TRUE(Has(manifest, row)) << row;
+  }
+  EXPECT_TRUE(Has(manifest, "\tshard-0001\tinput\tlatent\t" + Path("gw/LATENT.csv") + "\t"));
+
+  // Replicate 2 of group a from seed base 5: seed 5 + 0 * 2 + 1.
+  ASSERT_EQ(0, Batch("split gw rep --groups GROUPS.csv --latent gw/LATENT.csv --replicates 2 "
+                     "--seed-base 5"))
+      << err_;
+  ASSERT_EQ(0, BatchRun("rep", "--engine parallel")) << err_;
+  ASSERT_EQ(0, Batch("gather rep rdest")) << err_;
+  MakeAlone("alone-a2", {"DEBILT 1 1 1", "MAASTR 3 3 3"}, "_r02");
+  RunMultisite("alone-a2", 6);
+  ExpectSameOutputs("rdest", "alone-a2", {"DEBILT_r02", "MAASTR_r02"});
+  EXPECT_NE(dir_.Text("rdest/BASEL_r01.DLY").substr(200), dir_.Text("rdest/BASEL_r02.DLY").substr(200));
+}
+
+TEST_F(GroupBatchTest, BadGroupsAreRefusedWithOneLine) {
+  struct Case {
+    std::vector<std::string> groups;
+    std::string options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"station,group", "DEBILT,a", "DUSSEL,b", "MAASTR,a", "BASEL,b"}, "",
+       "G.csv: station LONE of the run list (line 4) is in no group"},
+      {{"station,group", "DEBILT,a", "DUSSEL,b", "MAASTR,a", "BASEL,b", "LONE,c", "DEBILT,c"}, "",
+       "G.csv: line 7: station DEBILT is given twice (also on line 2)"},
+      {{"station,group", "DEBILT,a", "DUSSEL,b", "MAASTR,a", "BASEL,b", "LONE,c", "UTRECHT,a"}, "",
+       "G.csv: line 7: station UTRECHT is not in the run list"},
+      {{"station,group", "DEBILT,a", "DUSSEL,b", "MAASTR,a", "BASEL,b", "LONE"}, "",
+       "G.csv: line 6: a row is a station and its group"},
+      {{"name,group", "DEBILT,a"}, "", "G.csv: line 1: the header must be station,group"},
+      // LONE has no rows in LATENT.csv: vork-multisite could not run it.
+      {{"station,group", "DEBILT,a", "DUSSEL,b", "MAASTR,a", "BASEL,b", "LONE,a"}, "",
+       "LATENT.csv: station LONE is paired with no other station of its group a"},
+      {{"station,group", "DEBILT,a"}, "--shards 2", "--groups makes one shard of each group"},
+      {{"station,group", "DEBILT,a", "DUSSEL,b", "MAASTR,a", "BASEL,b", "LONE,c\td"}, "",
+       "G.csv: line 6: the group of station LONE holds a tab"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    dir_.Put("G.csv", c.groups, "\n");
+    const std::string out = "o" + std::to_string(++n);
+    EXPECT_EQ(1, Batch("split gw " + out + " --groups G.csv --latent gw/LATENT.csv " + c.options));
+    EXPECT_TRUE(Has(err_, c.message)) << err_;
+    EXPECT_EQ(1u, dir_.Lines("stderr.txt").size()) << err_;
+    EXPECT_FALSE(dir_.Exists(out)) << "a refused split leaves nothing";
+  }
+  EXPECT_EQ(1, Batch("split gw o9 --groups GROUPS.csv"));
+  EXPECT_TRUE(Has(err_, "--groups and --latent go together")) << err_;
+  dir_.Put("gw/TABLE.csv", {"month,station_a,station_b,latent"}, "\n");
+  EXPECT_EQ(1, Batch("split gw o10 --groups GROUPS.csv --latent gw/TABLE.csv"));
+  EXPECT_TRUE(Has(err_, "TABLE.csv: line 1: the header must be month,variable,station_a,station_b,latent"))
+      << err_;
+
+  // What vork-multisite refuses fails its group's shard with its line.
+  dir_.PutText("gw/LATENT.csv", dir_.Text("gw/LATENT.csv") + "13,tmax,DEBILT,MAASTR,0.5\n");
+  ASSERT_EQ(0, Batch("split gw o11 --groups GROUPS.csv --latent gw/LATENT.csv")) << err_;
+  EXPECT_EQ(1, BatchRun("o11"));
+  EXPECT_TRUE(Has(err_, "1 of 3 shards failed")) << err_;
+  EXPECT_TRUE(Has(err_, "o11/shard-0001: vork-multisite: LATENT.csv: line 62: month \"13\" is not 1-12"))
+      << err_;
 }
 
 TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
