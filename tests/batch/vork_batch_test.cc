@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/daily_record.h"
+#include "stats/sha256.h"
 #include "support/run_date.h"
 #include "support/scratch_dir.h"
 
@@ -87,9 +88,9 @@ class BatchTest : public ::testing::Test {
     }
   }
 
-  // The masked output hashes of a gathered manifest, by file.
-  std::map<std::string, std::string> OutputHashes(const std::string& dest) const {
-    std::map<std::string, std::string> hashes;
+  // The output rows of a gathered manifest, each as its columns.
+  std::vector<std::vector<std::string>> OutputRows(const std::string& dest) const {
+    std::vector<std::vector<std::string>> rows;
     for (const auto& line : dir_.Lines(dest + "/MANIFEST.tsv")) {
       std::vector<std::string> cols;
       size_t at = 0;
@@ -97,8 +98,15 @@ class BatchTest : public ::testing::Test {
         cols.push_back(line.substr(at, tab - at));
       }
       cols.push_back(line.substr(at));
-      if (cols.size() == 10 && cols[5] == "output") hashes[cols[7]] = cols[9];
+      if (cols.size() == 10 && cols[5] == "output") rows.push_back(cols);
     }
+    return rows;
+  }
+
+  // The masked output hashes of a gathered manifest, by file.
+  std::map<std::string, std::string> OutputHashes(const std::string& dest) const {
+    std::map<std::string, std::string> hashes;
+    for (const auto& cols : OutputRows(dest)) hashes[cols[7]] = cols[9];
     return hashes;
   }
 
@@ -216,6 +224,30 @@ TEST_F(BatchTest, EveryEngineGivesTheSerialRunsFiles) {
     EXPECT_EQ(3 * kStations.size(), hashes.size());
     if (first_hashes.empty()) first_hashes = hashes;
     EXPECT_TRUE(hashes == first_hashes);
+  }
+}
+
+// Each output's row in the manifest holds the SHA-256 of the file as
+// written and with its run date blanked, whether vork-batch-hash hashed it
+// or vork-batch by itself (a copy of the script with no helper beside it).
+TEST_F(BatchTest, ManifestHoldsEachOutputsHashesAsWrittenAndMasked) {
+  fs::create_directory(Path("alone"));
+  fs::copy_file(BatchPath(), Path("alone/vork-batch"));
+  int k = 0;
+  for (const std::string& batch : {BatchPath(), Path("alone/vork-batch")}) {
+    SCOPED_TRACE(batch);
+    const std::string out = "out" + std::to_string(k), dest = "dest" + std::to_string(k);
+    ++k;
+    ASSERT_EQ(0, Sh("'" + batch + "' split work " + out + " --shards 2")) << err_;
+    ASSERT_EQ(0, Sh("'" + batch + "' run " + out + " --vork '" VORK_BINARY "'")) << err_;
+    ASSERT_EQ(0, Sh("'" + batch + "' gather " + out + " " + dest)) << err_;
+    const auto rows = OutputRows(dest);
+    EXPECT_EQ(3 * kStations.size(), rows.size());
+    for (const auto& cols : rows) {
+      const std::string text = ReadFile(Path(dest + "/" + cols[7]));
+      EXPECT_EQ(stats::Sha256Hex(text), cols[8]) << cols[7];
+      EXPECT_EQ(stats::Sha256Hex(MaskRunDate(text)), cols[9]) << cols[7];
+    }
   }
 }
 
