@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -399,6 +400,41 @@ TEST_F(BatchTest, ChangedOrMissingOutputRunsItsShardAgain) {
     ASSERT_EQ(0, Batch(std::string("gather out dest ") + c.gather)) << err_;
     ExpectSameOutputs("dest", "serial", kStations);
   }
+}
+
+// After a gather, an output removed from DEST runs its shard again, and
+// the next gather replaces the earlier gather's copies of that shard's
+// other outputs; a copy changed in DEST is no copy of the earlier gather's
+// and is kept, named, until it is moved away.
+TEST_F(BatchTest, ShardRunAgainAfterGatherIsGatheredAgain) {
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  ASSERT_EQ(0, Batch("split work out --stations-per-shard 4")) << err_;
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+
+  // A second later: the rerun's reports carry another run time.
+  ASSERT_EQ(0, Script("rm dest/A01.DLY && sleep 1"));
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  EXPECT_TRUE(Has(out_, "2 of 3 shards finished already, skipped")) << out_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  ExpectSameOutputs("dest", "serial", kStations);
+
+  ASSERT_EQ(0, Script("printf X >>dest/A05.OUT && cp dest/A05.OUT changed.OUT"));
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  EXPECT_EQ(1, Batch("gather out dest"));
+  EXPECT_TRUE(Has(err_, Path("dest/A05.OUT") + " exists already")) << err_;
+  EXPECT_EQ(1, std::count(err_.begin(), err_.end(), '\n')) << err_;
+  EXPECT_EQ(ReadFile(Path("changed.OUT")), ReadFile(Path("dest/A05.OUT")));
+  EXPECT_TRUE(dir_.Exists("out/shard-0002/A06.OUT")) << "nothing is moved";
+  ASSERT_EQ(0, Script("rm dest/A05.OUT"));
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  ExpectSameOutputs("dest", "serial", kStations);
+  // The manifest is the new run's.
+  for (const auto& cols : OutputRows("dest")) {
+    EXPECT_EQ(stats::Sha256Hex(ReadFile(Path("dest/" + cols[7]))), cols[8]) << cols[7];
+  }
+  EXPECT_EQ(ReadFile(Path("out/MANIFEST.tsv")), ReadFile(Path("dest/MANIFEST.tsv")));
 }
 
 // A shard run again that fails keeps no marker of its earlier run, and
