@@ -168,6 +168,21 @@ class BatchTest : public ::testing::Test {
     return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
   }
 
+  // The processes whose parent is `parent` and whose name is `name`.
+  static std::vector<pid_t> Children(pid_t parent, const std::string& name) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string stat = ReadFile(entry.path().string() + "/stat");
+      const size_t open = stat.find(" ("), close = stat.rfind(')');
+      if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+      if (stat.substr(open + 2, close - open - 2) == name &&
+          std::atoi(stat.c_str() + close + 4) == parent) {
+        found.push_back(std::atoi(stat.c_str()));
+      }
+    }
+    return found;
+  }
+
   // A vork that never ends by itself; it notes its process id in `started`.
   void PutSlowVork() {
     dir_.PutText("slow-vork", "#!/bin/sh\necho $$ >started\nexec sleep 120\n");
@@ -626,6 +641,9 @@ TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
     EXPECT_EQ(1, BatchRun("out"));
     EXPECT_TRUE(Has(err_, "is in use by another vork-batch (run, process " + std::to_string(pid)))
         << err_;
+    // Its hashing helper ends with it too (the name as the system keeps it: 15 characters).
+    const std::vector<pid_t> hashers = Children(pid, "vork-batch-hash");
+    EXPECT_EQ(1u, hashers.size());
 
     kill(c.group ? -pid : pid, c.signal);
     ASSERT_EQ(c.status, WaitEnd(pid, 20)) << dir_.Text("first.err");
@@ -636,6 +654,8 @@ TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
       usleep(10000);
     }
     for (pid_t v : vorks) EXPECT_FALSE(Alive(v)) << "vork " << v << " still runs";
+    for (int i = 0; i < 500 && !hashers.empty() && Alive(hashers[0]); ++i) usleep(10000);
+    for (pid_t h : hashers) EXPECT_FALSE(Alive(h)) << "vork-batch-hash " << h << " still runs";
     for (const char* shard : {"out/shard-0001", "out/shard-0002", "out/shard-0003"}) {
       EXPECT_EQ(c.failed, dir_.Text(std::string(shard) + "/FAILED")) << shard;
       EXPECT_FALSE(dir_.Exists(std::string(shard) + "/DONE.sha256")) << shard;

@@ -12,7 +12,6 @@
 // its parent (it hashes for vork-batch only).
 #include <errno.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -39,7 +38,7 @@ using vork::batch::RunDateRegions;
 using vork::batch::TwinSha256;
 
 constexpr char kUsage[] =
-    "usage: vork-batch-hash [--threads N] [--nice N | --idle]\n"
+    "usage: vork-batch-hash [--threads N] [--nice N]\n"
     "The hashing helper vork-batch run starts (it is not run by hand): it reads\n"
     "tasks of file paths on standard input and writes, per file, its size,\n"
     "modification time, inode, SHA-256 and SHA-256 with the run date blanked.\n";
@@ -169,16 +168,11 @@ bool ParseCount(const char* text, int low, int high, int* value) {
 
 int main(int argc, char** argv) {
   int threads = 1, niceness = 0;
-  bool idle = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
-    }
-    if (arg == "--idle") {
-      idle = true;
-      continue;
     }
     if ((arg == "--threads" || arg == "--nice") && i + 1 < argc &&
         ParseCount(argv[i + 1], arg == "--threads" ? 1 : 0, arg == "--threads" ? 1024 : 19,
@@ -200,10 +194,6 @@ int main(int argc, char** argv) {
   // the vork processes leave free.
   if (niceness && nice(niceness) == -1) {
     // Only a failure to lower the priority is possible here: hash anyway.
-  }
-  if (idle) {
-    const sched_param param = {};
-    sched_setscheduler(0, SCHED_IDLE, &param);
   }
   Answer("ready\n");
 
