@@ -641,9 +641,9 @@ TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
     EXPECT_EQ(1, BatchRun("out"));
     EXPECT_TRUE(Has(err_, "is in use by another vork-batch (run, process " + std::to_string(pid)))
         << err_;
-    // Its hashing helper ends with it too (the name as the system keeps it: 15 characters).
+    // Its hashing helpers end with it too (the name as the system keeps it: 15 characters).
     const std::vector<pid_t> hashers = Children(pid, "vork-batch-hash");
-    EXPECT_EQ(1u, hashers.size());
+    EXPECT_FALSE(hashers.empty());
 
     kill(c.group ? -pid : pid, c.signal);
     ASSERT_EQ(c.status, WaitEnd(pid, 20)) << dir_.Text("first.err");
@@ -654,7 +654,7 @@ TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
       usleep(10000);
     }
     for (pid_t v : vorks) EXPECT_FALSE(Alive(v)) << "vork " << v << " still runs";
-    for (int i = 0; i < 500 && !hashers.empty() && Alive(hashers[0]); ++i) usleep(10000);
+    for (int i = 0; i < 500 && std::any_of(hashers.begin(), hashers.end(), Alive); ++i) usleep(10000);
     for (pid_t h : hashers) EXPECT_FALSE(Alive(h)) << "vork-batch-hash " << h << " still runs";
     for (const char* shard : {"out/shard-0001", "out/shard-0002", "out/shard-0003"}) {
       EXPECT_EQ(c.failed, dir_.Text(std::string(shard) + "/FAILED")) << shard;
