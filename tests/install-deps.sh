@@ -6,8 +6,9 @@ PACKAGES="g++ cmake libgtest-dev"
 # vork-batch and its tests: the script, GNU parallel, a one-node Slurm cluster, strace (to stop
 # a gather part way), setpriv (util-linux: vork ends with vork-batch).
 PACKAGES="$PACKAGES python3 parallel slurm-wlm munge procps strace util-linux"
-# vork-export (NetCDF, and the readers its tests check the file with) and vork-plot.
-PACKAGES="$PACKAGES libnetcdf-dev netcdf-bin python3-netcdf4 python3-matplotlib"
+# vork-export (NetCDF; HDF5, through which it stores its chunks; zlib, whose reader its tests check
+# the chunks with; the readers its tests check the file with) and vork-plot.
+PACKAGES="$PACKAGES libnetcdf-dev libhdf5-dev zlib1g-dev netcdf-bin python3-netcdf4 python3-matplotlib"
 # The readers vork-export's files are checked with: CDO, NCO, xarray, pandas, R's ncdf4.
 PACKAGES="$PACKAGES cdo nco python3-xarray python3-pandas r-cran-ncdf4"
 missing=""

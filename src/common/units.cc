@@ -285,6 +285,12 @@ std::string_view UnitFileName(int32_t unit) {
                                                            : std::string_view();
 }
 
+int32_t UnitRecordNumber(int32_t unit) {
+  if (!ValidUnit(unit)) return 0;
+  const Unit& u = Table(unit);
+  return u.mode == Unit::kInput ? u.record : 0;
+}
+
 std::string UnitMessage(std::string_view what, int32_t unit) {
   return MessageFor(what, unit, UnitFileName(unit));
 }

@@ -34,6 +34,9 @@ void CloseUnit(int32_t unit);
 void CloseAllUnits();
 // The file name the unit is connected to (trimmed), or "" if none.
 std::string_view UnitFileName(int32_t unit);
+// The number of the record of input `unit` read last (0 before the first
+// read or after a rewind), as its messages count lines.
+int32_t UnitRecordNumber(int32_t unit);
 // "<what>, unit N, file F" for the file connected to `unit`: the form of
 // every message about a file.
 std::string UnitMessage(std::string_view what, int32_t unit);

@@ -210,9 +210,12 @@ void LookupWpm1(int32_t IWP1) {
   CheckNameColumns(KR(6), WPM1_FILE_NAME, KR(8));
 }
 
-void LookupWind(int32_t IWND) {
+void LookupWind(int32_t IWND, WindLookup mode) {
   static const Layout kNotFound(R"L((T10,A,I8,A))L");
   if (!FindByNumberOrNearest(KR(7), IWND, WIND_FILE_NAME)) {
+    if (mode == WindLookup::kQuiet) {
+      LookupFailed("WIND NO = ", IWND, " NOT IN MO WIND LIST FILE", KR(7));
+    }
     Write(KW(1), kNotFound, {"WIND NO = ", IWND, "NOT IN MO WIND LIST FILE"});
     // The reason first: the prompt alone would leave the user guessing.
     std::string message = FailureMessage("WIND NO = ", IWND, " NOT IN MO WIND LIST FILE", KR(7));

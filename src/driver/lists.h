@@ -25,8 +25,11 @@ void LookupWpm1(int32_t IWP1);
 // WIND_FILE_NAME for IWND. When none is found, writes the failure line to
 // KW(1), prints "WIND NO = n NOT IN MO WIND LIST FILE (...)" on standard
 // error, prompts on the console and waits for Enter (or the end of standard
-// input), then throws that RunError, marked as reported.
-void LookupWind(int32_t IWND);
+// input), then throws that RunError, marked as reported. With
+// WindLookup::kQuiet (the plan, which has no report and no console) it only
+// throws that RunError.
+enum class WindLookup { kRun, kQuiet };
+void LookupWind(int32_t IWND, WindLookup mode = WindLookup::kRun);
 
 // The building blocks, on any list unit. Both return false when no entry
 // was found and leave `name` unchanged then.

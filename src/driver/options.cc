@@ -21,7 +21,7 @@ namespace vork {
 
 namespace {
 
-constexpr const char kUsageLine[] = "usage: vork [--help | --version]\n";
+constexpr const char kUsageLine[] = "usage: vork [--help | --version | --plan]\n";
 
 constexpr const char kHelp[] =
     "Simulates daily weather for the stations of the run list in the current directory.\n"
@@ -42,6 +42,10 @@ constexpr const char kHelp[] =
     "Options:\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
+    "  --plan         print the files each station of the run list would read and\n"
+    "                 write (JSON, a station a line) and exit: nothing is run or\n"
+    "                 written; a fault in finding or opening them is reported\n"
+    "                 as the run reports it\n"
     "\n"
     "Exit status: 0 after the whole run list, 1 after an error (one line on\n"
     "standard error), 2 for a wrong command line.\n"
@@ -72,12 +76,14 @@ int HandleOptions(int argc, const char* const* argv) {
     std::printf("  %s\n", GuidePath().c_str());
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
+  const bool plan = std::strcmp(arg, "--plan") == 0;
+  if (argc == 2 && plan) return kPlan;
   if (argc == 2 && version) {
     std::fputs("vork " VORK_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
   // Whatever was meant, a run would overwrite the outputs: refuse it.
-  if (help || version) arg = argv[2];
+  if (help || version || plan) arg = argv[2];
   // The first 40 bytes, shown as every message shows bytes it cannot print.
   const std::string shown = PrintableLine(std::string_view(arg).substr(0, 40));
   std::fprintf(stderr,

@@ -13,6 +13,7 @@
 #include "common/units.h"
 #include "driver/lists.h"
 #include "driver/plausibility.h"
+#include "driver/run_list.h"
 #include "driver/run_lock.h"
 #include "driver/run_outputs.h"
 #include "driver/site.h"
@@ -47,6 +48,7 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
   ReadSiteControl();
   WriteGeneralInformation();
   ReadSiteParameters();
+  OpenObservedFile();
   WarnImplausibleSite();
   WarnSiteFarFromEntry(ISIT);
 
@@ -70,22 +72,10 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
 }
 
 void Run() {
-  for (int32_t k = 1; k <= 9; ++k) KR(k) = 10 + k;
-  for (int32_t k = 1; k <= 3; ++k) KW(k) = 30 + k;
-  OpenInput(KR(3), "VORKRUN.DAT");
-  OpenInput(KR(5), "VORKFILE.DAT");
-  OpenListFiles();
+  OpenRunFiles();
   CheckRunOutputs();
-  // Kept across lines: an empty free-form value leaves the previous one.
-  int32_t ISIT = 0;
-  int32_t IWP1 = 0;
-  int32_t IWND = 0;
-  for (;;) {
-    ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND},
-                 "the run list must end with a line whose site number is 0, e.g. END 0 0 0");
-    if (ISIT == 0) break;
-    RunStation(ISIT, IWP1, IWND);
-  }
+  RunListEntry entry;
+  while (ReadRunListEntry(&STATION_NAME, &entry)) RunStation(entry.ISIT, entry.IWP1, entry.IWND);
   CloseUnit(KR(1));
   CloseUnit(KR(2));
   CloseAllUnits();

@@ -15,6 +15,7 @@
 #include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
+#include "driver/run_list.h"
 #include "driver/station_name.h"
 
 namespace vork {
@@ -164,13 +165,11 @@ void CheckRunOutputs() {
   std::vector<std::pair<std::string, int32_t>> stations;
   {
     Text<20> name;
-    int32_t site = 0, wpm1 = 0, wind = 0;
+    RunListEntry entry;
     try {
-      for (;;) {
-        ReadFreeForm(KR(3), {name, site, wpm1, wind});
-        if (site == 0) break;
+      while (ReadRunListEntry(&name, &entry)) {
         CheckStationName(name);
-        stations.emplace_back(Trimmed(name.view()), site);
+        stations.emplace_back(Trimmed(name.view()), entry.ISIT);
       }
     } catch (const RunError&) {
     }

@@ -87,12 +87,16 @@ void ReadSiteParameters() {
        {SITE_LATITUDE, SITE_LONGITUDE, APM, SITE_ELEVATION, YWI, BTA, EXPK, WIND_EXP_PARM});
   if (OBSERVED_CODE > 0) {
     Read(KR(1), kWeatherFile, {WEATHER_FILE_NAME});
-    OpenInput(KR(2), WEATHER_FILE_NAME.view());
-    WREAD();
   }
   // A value that is not a number fails both tests and stays as read.
   if (WIND_EXP_PARM < 1.0E-10f) WIND_EXP_PARM = 0.5f;
   if (YWI < 1.0E-10f) YWI = 10.0f;
+}
+
+void OpenObservedFile() {
+  if (OBSERVED_CODE <= 0) return;
+  OpenInput(KR(2), WEATHER_FILE_NAME.view());
+  WREAD();
 }
 
 void WriteSiteBlock() {

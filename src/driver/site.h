@@ -13,11 +13,13 @@ void ReadSiteTitles();
 // naming the site file for a begin date that is not a day of the calendar
 // and for an OBSERVED_CODE digit (of those the decoding reads) above 5.
 void ReadSiteControl();
-// Reads the position and the model parameters; with OBSERVED_CODE > 0 also
-// the observed weather file name, which it opens on KR(2) and positions
-// (WREAD). Then replaces WIND_EXP_PARM below 1.0E-10 by 0.5 and YWI below
-// 1.0E-10 by 10.
+// Reads the position and the model parameters, and with OBSERVED_CODE > 0
+// also WEATHER_FILE_NAME, the observed weather file's name. Then replaces
+// WIND_EXP_PARM below 1.0E-10 by 0.5 and YWI below 1.0E-10 by 10.
 void ReadSiteParameters();
+// With OBSERVED_CODE > 0: opens WEATHER_FILE_NAME on KR(2) and positions it
+// at the begin date (WREAD).
+void OpenObservedFile();
 // Duration, begin date, leap-year line and position, on KW(1).
 void WriteSiteBlock();
 // SIN_LAT, COS_LAT, TAN_LAT from SITE_LATITUDE.

@@ -42,11 +42,16 @@ bool ExistsAsSpecial(const std::string& name) {
 
 }  // namespace
 
-void OpenStationFiles(std::string_view name) {
+std::array<std::string, 3> StationFileNames(std::string_view name) {
   const std::string base(Trim(name));
+  return {base + kExtensions[0], base + kExtensions[1], base + kExtensions[2]};
+}
+
+void OpenStationFiles(std::string_view name) {
+  const std::array<std::string, 3> names = StationFileNames(name);
   for (int32_t k = 0; k < 3; ++k) {
     StationFile& f = open_files[k];
-    f.name = base + kExtensions[k];
+    f.name = names[k];
     f.partial = !ExistsAsSpecial(f.name);
     OpenOutput(KW(k + 1), f.partial ? f.name + kPartial : f.name);
   }

@@ -6,9 +6,15 @@
 #ifndef VORK_DRIVER_STATION_FILES_H_
 #define VORK_DRIVER_STATION_FILES_H_
 
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace vork {
+
+// NAME.OUT, NAME.DLY and NAME.ERR (the files of KW(1), KW(2) and KW(3))
+// for the station `name`, blanks at either end ignored.
+std::array<std::string, 3> StationFileNames(std::string_view name);
 
 // Opens KW(1), KW(2) and KW(3) for the station `name` (blanks at either end
 // ignored). A name that exists as something else than a regular file (a

@@ -31,8 +31,10 @@ void ReadRowOf(Array2<float, R, 12>& table, int32_t i) {
 
 }  // namespace
 
+void OpenWpm1File() { OpenInput(KR(8), WPM1_FILE_NAME.view()); }
+
 void ReadWpm1File() {
-  OpenInput(KR(8), WPM1_FILE_NAME.view());
+  OpenWpm1File();
   Read(KR(8), SkipLayout());
   Read(KR(8), SkipLayout());
   Read(KR(8), RowLayout(), {OBMX, OBMN, SDTMX, SDTMN});

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -668,18 +669,18 @@ TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
   }
 }
 
-// A nearest lookup (WPM1 number 0) needs only the files it may choose: a
-// shard holds the nearest entry's (here not the station's own) and not the
-// far ones; with a position written without a decimal point (implied
-// decimals) it holds the whole list.
-TEST_F(BatchTest, NearestLookupShardHoldsTheFilesItMayChoose) {
+// A nearest lookup (WPM1 number 0) needs only the file the program
+// chooses: a shard holds the nearest entry's (here not the station's own)
+// and not the others, also with a position written without a decimal point
+// (implied decimals).
+TEST_F(BatchTest, NearestLookupShardHoldsTheFileItChooses) {
   struct Case {
     const char* latitude;  // columns 1-8 of the site's record 5
     std::vector<std::string> held, not_held;
   };
   const Case cases[] = {
       {"   47.45", {"NEAR.WP1"}, {"SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}},
-      {"    4745", {"NEAR.WP1", "SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}, {}},
+      {"    4745", {"NEAR.WP1"}, {"SEATTLE.WP1", "DRYPLAIN.WP1", "TROPIC.WP1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.latitude);
@@ -703,6 +704,47 @@ TEST_F(BatchTest, NearestLookupShardHoldsTheFilesItMayChoose) {
     ExpectSameOutputs("dest", "serial", {"SEA"});
     EXPECT_TRUE(Has(dir_.Text("dest/MANIFEST.tsv"), "\tinput\twpm1\tNEAR.WP1\t"));
   }
+}
+
+// Each shard holds the control files and exactly the files its station
+// reads, as vork names them: an observed weather file, a site file whose
+// name has a blank and a byte beyond ASCII, nearest entries; the gathered
+// files are the serial run's.
+TEST_F(BatchTest, ShardHoldsExactlyTheFilesItsStationReads) {
+  const fs::path observed = fs::path(VORK_SOURCE_DIR) / "tests" / "driver" / "observed_run";
+  for (const char* f : {"WETCOAST.SIT", "WETCOAST.OBS", "WETCOAST.WP1", "WETCOAST.WND"}) {
+    fs::copy(observed / f, Path("work/") + f);
+  }
+  fs::copy(Path("work/DRYPLAIN.SIT"), Path("work/MY S\xC9TE.SIT"));
+  dir_.Put("work/SITES.LST", {"    1 SEATTLE.SIT    47.45 -122.31", "    2 DRYPLAIN.SIT   41.15 -104.80",
+                              "    3 WETCOAST.SIT   47.45 -122.31", "    4 MY S\xC9TE.SIT    41.15 -104.80"});
+  dir_.Put("work/WPM1.LST", {"    1 SEATTLE.WP1    47.45 -122.31", "    2 DRYPLAIN.WP1   41.15 -104.80",
+                             "    3 WETCOAST.WP1   47.45 -122.31"});
+  dir_.Put("work/WIND.LST", {"    1 SEATTLE.WND    47.45 -122.31", "    2 DRYPLAIN.WND   41.15 -104.80",
+                             "    3 WETCOAST.WND   47.45 -122.31"});
+  dir_.Put("work/VORKRUN.DAT", {"OBS 3 3 3", "'MY ST' 4 0 0", "SEA 1 0 1", "END 0 0 0"});
+  const std::set<std::string> control = {"VORKRUN.DAT", "VORKFILE.DAT", "SITES.LST", "WPM1.LST",
+                                         "WIND.LST"};
+  const std::vector<std::set<std::string>> reads = {
+      {"WETCOAST.SIT", "WETCOAST.OBS", "WETCOAST.WP1", "WETCOAST.WND"},
+      {"MY S\xC9TE.SIT", "DRYPLAIN.WP1", "DRYPLAIN.WND"},
+      {"SEATTLE.SIT", "WETCOAST.WP1", "SEATTLE.WND"},  // of equal distances the later entry
+  };
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  ASSERT_EQ(0, Batch("split work out --stations-per-shard 1")) << err_;
+  for (size_t i = 0; i < reads.size(); ++i) {
+    const std::string shard = "out/shard-000" + std::to_string(i + 1);
+    std::set<std::string> held;
+    for (const auto& f : fs::directory_iterator(Path(shard))) held.insert(f.path().filename());
+    std::set<std::string> want = control;
+    want.insert(reads[i].begin(), reads[i].end());
+    EXPECT_EQ(want, held) << shard;
+  }
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  ExpectSameOutputs("dest", "serial", {"OBS", "MY ST", "SEA"});
+  EXPECT_TRUE(Has(dir_.Text("dest/MANIFEST.tsv"), "\tinput\tobserved\tWETCOAST.OBS\t"));
 }
 
 // Replicate r of the i-th site file (from 0) is the station run with
@@ -746,6 +788,8 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
   dir_.Put("letters/VORKRUN.DAT", {"A01 1 X 1", "END 0 0 0"});
   fs::copy(Path("work"), Path("long"));
   dir_.Put("long/VORKRUN.DAT", {"ABCDEFGHIJKLMNOPQR 1 1 1", "END 0 0 0"});
+  fs::copy(Path("work"), Path("nosite"));
+  dir_.Put("nosite/VORKRUN.DAT", {"A01 1 1 1", "A02 7 1 1", "END 0 0 0"});
   fs::create_directories(Path("busy"));
   dir_.PutText("busy/other.txt", "x");
   ASSERT_EQ(0, Batch("split work done --shards 2")) << err_;
@@ -758,8 +802,13 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
   const Case cases[] = {
       {"split nolist o1", "no run list VORKRUN.DAT in "},
       {"split none o2", "VORKRUN.DAT holds no station"},
-      {"split open o3", "VORKRUN.DAT ends without its closing line"},
-      {"split letters o4", "VORKRUN.DAT, line 1, columns 7-7: 'X' is not a whole number"},
+      // What vork would stop on is refused with vork's own line.
+      {"split open o3",
+       "/open: end-of-file during read, unit 13, file VORKRUN.DAT (line 2): the run list must end"},
+      {"split letters o4", "/letters: input conversion error, unit 13, file VORKRUN.DAT (line 1, "
+                           "columns 7-7: \"X\")"},
+      {"split nosite o6", "/nosite: SITE NO = 7 NOT IN SITE LIST FILE (unit 14, file SITES.LST)"},
+      {"split work o7 --vork /bin/true", "/bin/true --plan printed no plan"},
       {"split long o5 --replicates 2",
        "replicate name ABCDEFGHIJKLMNOPQR_r01 is longer than 20 characters"},
       {"split work busy", "already holds other files"},
@@ -773,7 +822,7 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
   }
   EXPECT_EQ(1, Sh(sbatch_free + "run done --engine slurm --vork '" VORK_BINARY "'"));
   EXPECT_NE(std::string::npos, err_.find("sbatch not found on PATH")) << err_;
-  EXPECT_FALSE(dir_.Exists("o1")) << "a refused split leaves nothing behind";
+  for (const char* o : {"o1", "o3", "o6", "o7"}) EXPECT_FALSE(dir_.Exists(o)) << o << ": a refused split leaves nothing";
 
   ASSERT_EQ(0, Batch("--help"));
   EXPECT_NE(std::string::npos, out_.find("usage: vork-batch split WORKDIR OUTDIR"));

@@ -549,17 +549,18 @@ TEST(Run, CommandLine) {
     const char* out;  // start of standard output
     const char* err;  // start of standard error
   } cases[] = {
-      {"--help", 0, "usage: vork [--help | --version]\nSimulates daily weather", ""},
-      {"-h", 0, "usage: vork [--help | --version]\nSimulates daily weather", ""},
+      {"--help", 0, "usage: vork [--help | --version | --plan]\nSimulates daily weather", ""},
+      {"-h", 0, "usage: vork [--help | --version | --plan]\nSimulates daily weather", ""},
       {"--version", 0, "vork ", ""},
       {"--hlep", 2, "",
-       "usage: vork [--help | --version] (vork runs on the files of the current "
+       "usage: vork [--help | --version | --plan] (vork runs on the files of the current "
        "directory and takes no other argument: \"--hlep\")\n"},
-      {"run", 2, "", "usage: vork [--help | --version] ("},
-      {"--help x", 2, "", "usage: vork [--help | --version] ("},
-      {"''", 2, "", "usage: vork [--help | --version] ("},
+      {"run", 2, "", "usage: vork [--help | --version | --plan] ("},
+      {"--help x", 2, "", "usage: vork [--help | --version | --plan] ("},
+      {"--plan x", 2, "", "usage: vork [--help | --version | --plan] ("},
+      {"''", 2, "", "usage: vork [--help | --version | --plan] ("},
       {"\"$(printf 'a\\177\\351')\"", 2, "",
-       "usage: vork [--help | --version] (vork runs on the files of the "
+       "usage: vork [--help | --version | --plan] (vork runs on the files of the "
        "current directory and takes no other argument: \"a\\x7F\\xE9\")\n"},
   };
   for (const auto& c : cases) {
@@ -574,7 +575,7 @@ TEST(Run, CommandLine) {
   }
   RunResult help = f.Run("--help");
   for (const char* what : {"VORKRUN.DAT", "VORKFILE.DAT", "NAME.OUT", "NAME.DLY", "NAME.ERR",
-                           "user-guide.md", "--version"}) {
+                           "user-guide.md", "--version", "--plan"}) {
     EXPECT_NE(std::string::npos, help.out.find(what)) << what;
   }
 }

@@ -52,6 +52,14 @@ TEST(VorkExport, HelpAndWrongCommandLines) {
   EXPECT_EQ(2, dir.Export(""));
   EXPECT_EQ(2, dir.Export("xls SEATTLE.DLY"));
   EXPECT_EQ(2, dir.Export("csv --bogus SEATTLE.DLY"));
+  for (const char* threads : {"0", "65", "2x", "-1", ""}) {
+    std::string err;
+    EXPECT_EQ(2, dir.Export(std::string("nc SEATTLE.DLY --threads ") + threads, &err)) << threads;
+    EXPECT_NE(std::string::npos, err.find("--threads needs a number from 1 to 64")) << err;
+  }
+  std::string err;
+  EXPECT_EQ(2, dir.Export("csv SEATTLE.DLY --threads 2", &err));
+  EXPECT_NE(std::string::npos, err.find("--threads is for the nc format")) << err;
 }
 
 // Every CSV line holds the date and the nine values exactly as the daily

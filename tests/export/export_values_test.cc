@@ -273,5 +273,49 @@ cat("R", dim(x), names, sprintf("%.2f", x[2, 1]), "\n")
   EXPECT_EQ("R 3 7489 DRYPLAIN SEATTLE WETTROPIC NA ", SplitLines(dir.Text("stdout.txt")).back());
 }
 
+// Every value of every station in the NetCDF file is its .DLY's, on its
+// day (the rest missing), across chunk edges, stations begun part way into
+// a chunk and a run without 29 February; compressing in one thread or in
+// several gives the same data.
+TEST(VorkExportValues, NetcdfHoldsEveryDayOfEveryStationForAnyThreads) {
+  ExportDir dir;
+  for (const char* s : {"SEATTLE.DLY", "DRYPLAIN.DLY", "WETTROPIC.DLY"}) dir.CopyExample(s);
+  std::string err;
+  ASSERT_EQ(0, dir.Export("nc . -o one.nc --threads 1", &err)) << err;
+  ASSERT_EQ(0, dir.Export("nc . -o three.nc --threads 3", &err)) << err;
+  dir.PutText("check.py", R"PY(
+import sys, datetime, netCDF4, numpy
+d = netCDF4.Dataset(sys.argv[1])
+names = [str(n) for n in netCDF4.chartostring(d['station_name'][:])]
+start = datetime.date(1970, 1, 1) + datetime.timedelta(days=int(d['time'][0]))
+values = numpy.ma.stack([d[v][:] for v in ('srad', 'tasmax', 'tasmin', 'pr', 'hurs', 'sfcWind', 'wdir',
+                                        'temp3', 'rad_shortfall')], axis=2)
+seen = numpy.zeros(values.shape[:2], dtype=bool)
+wrong = 0
+for s, name in enumerate(names):
+    for line in open(name + '.DLY'):
+        line = line.rstrip('\r\n')
+        first = 14 if len(line) == 166 else 15
+        t = (datetime.date(int(line[0:6]), int(line[6:10]), int(line[10:14])) - start).days
+        want = numpy.array([float(line[first + 6 * k:first + 6 * k + 6]) for k in range(9)], dtype=numpy.float32)
+        wrong += int(numpy.ma.getmaskarray(values[t, s]).any() or (values[t, s] != want).any())
+        seen[t, s] = True
+masked = numpy.ma.getmaskarray(values).all(axis=2)
+print(wrong, int(seen.sum()), int((masked != ~seen).sum()))
+)PY");
+  std::string dumps[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string file = i == 0 ? "one.nc" : "three.nc";
+    ASSERT_EQ(0, dir.Run("/usr/bin/python3 check.py " + file, &err)) << err;
+    // No wrong day; 3652 + 3650 + 3471 days (DRYPLAIN has no 29 February);
+    // no other value present.
+    EXPECT_EQ("0 10773 0", SplitLines(dir.Text("stdout.txt")).back()) << file;
+    ASSERT_EQ(0, dir.Run("ncdump " + file + " | grep -v -e :history -e '^netcdf '", &err)) << err;
+    dumps[i] = dir.Text("stdout.txt");
+  }
+  EXPECT_GT(dumps[0].size(), 100000u);
+  EXPECT_TRUE(dumps[0] == dumps[1]) << "--threads 1 and 3 differ";
+}
+
 }  // namespace
 }  // namespace vork::testing_support

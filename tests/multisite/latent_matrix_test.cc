@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "multisite/correlation_matrix.h"
+#include "multisite/group_draws.h"
 #include "multisite/latent_file.h"
 
 namespace vork::multisite {
@@ -78,6 +80,38 @@ TEST(CorrelationMatrix, NearestCorrelationMakesAPairwiseFitPositiveDefinite) {
   // Packed by columns: L00 L10 L20 L11 L21 L22.
   EXPECT_NEAR(l[1] * l[0], 0.6, 1e-6);
   EXPECT_NEAR(l[2] * l[1] + l[4] * l[3], 0.3, 1e-6);
+}
+
+TEST(GroupDraws, FoldedUniformsAreUniformWithAnOddCosine) {
+  // Its cosine is -cos(pi Phi(z)) on either half, and it stays in the
+  // streams' range however far out z is.
+  const float kCases[] = {-40.0f, -2.5f, -0.3f, 0.0f, 0.7f, 3.0f, 40.0f};
+  for (float z : kCases) {
+    const double phi = 0.5 * std::erfc(-z * M_SQRT1_2);
+    for (float w : {-1.0f, 1.0f}) {
+      const float v = FoldedUniformOfNormals(z, w);
+      EXPECT_GE(v, 4.656612875E-10f) << z;
+      EXPECT_LE(v, 1.0f) << z;
+      if (v != 0.5f) {  // the halves meet at 0.5
+        EXPECT_EQ(v < 0.5f, w < 0.0f) << z;
+      }
+      EXPECT_NEAR(std::cos(2 * M_PI * v), -std::cos(M_PI * phi), 1e-5) << z << " " << w;
+    }
+  }
+  // Independent normals give uniforms: ten equal bins each within four
+  // standard errors of a tenth.
+  Xoshiro256 bits(3);
+  auto normal = [&] {
+    const double u1 = ((bits.Next() >> 11) + 0.5) * 0x1.0p-53, u2 = (bits.Next() >> 11) * 0x1.0p-53;
+    return static_cast<float>(std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2));
+  };
+  constexpr int kDraws = 200000;
+  int bin[10] = {};
+  for (int i = 0; i < kDraws; ++i) {
+    const float z = normal(), w = normal();
+    ++bin[std::min(9, static_cast<int>(FoldedUniformOfNormals(z, w) * 10))];
+  }
+  for (int b : bin) EXPECT_NEAR(b, kDraws / 10, 4 * std::sqrt(kDraws * 0.09));
 }
 
 }  // namespace

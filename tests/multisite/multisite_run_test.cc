@@ -154,11 +154,13 @@ TEST(MultisiteRun, EachStationKeepsItsClimateAndTheGroupMovesTogether) {
     const stats::PairSummary sa = stats::SummarisePair(ga, 0, 1, m);
     const stats::PairSummary sg = stats::SummarisePair(gg, 0, 1, m);
     EXPECT_GT(sg.joint_wet, sa.joint_wet + 0.04) << m;
-    // Run alone the draws are independent; what is left is the slope of
-    // the seasons within a month, which both stations share (October's is
-    // the steepest).
-    EXPECT_LT(sa.anomaly[stats::kPairTmax], 0.25) << m;
-    EXPECT_NEAR(sg.anomaly[stats::kPairTmax], 0.678, 0.06) << m;
+    // Run alone the draws are independent, and so are the anomalies: the
+    // climate's change within the month, which both stations share, is not
+    // in them.
+    EXPECT_NEAR(sa.anomaly[stats::kPairTmax], 0.0, 0.04) << m;
+    // Latent 0.9 gives the residuals 0.82; the wet draws under the
+    // threshold (wet days' temperatures on days taken as dry) take a little.
+    EXPECT_NEAR(sg.anomaly[stats::kPairTmax], 0.78, 0.05) << m;
   }
   // The same seed gives the same days (the day-15 record carries the run
   // date), another seed other days.

@@ -113,17 +113,25 @@ TEST(MultisiteSynthetic, ThirtyYearsOfRecordsGiveTheLatentCorrelationsBack) {
   ASSERT_EQ(fit_dir.Stats("--multisite --refine . TABLE.csv LATENT.csv", &err), 0) << err;
   multisite::LatentCorrelations fitted;
   ASSERT_TRUE(multisite::ReadLatentCorrelations(fit_dir.File("LATENT.csv"), &fitted, &err)) << err;
-  // Each pair's twelve months: their mean near the truth; every month
-  // carries the noise of 30 years (a few hundred days wet at both).
+  // Each pair's twelve months: their mean near the truth, and most single
+  // months within 0.05 of it. Every month carries the noise of 30 years
+  // (over seeds, 62 to 95 % of the months are within 0.05: occurrence and
+  // amounts, from the days wet at both, the fewest).
+  const double kWithin[multisite::kSlotCount] = {0.45, 0.5, 0.8, 0.7, 0.85};
   for (int s = 0; s < multisite::kSlotCount; ++s) {
+    int near = 0;
     for (int a = 0; a < 5; ++a) {
       for (int b = a + 1; b < 5; ++b) {
         double mean = 0;
-        for (int m = 0; m < 12; ++m) mean += fitted.m[m][s](a, b) / 12;
-        EXPECT_NEAR(mean, Truth(a, b), 0.1) << multisite::kSlotNames[s] << " S" << a + 1 << " S"
-                                            << b + 1;
+        for (int m = 0; m < 12; ++m) {
+          mean += fitted.m[m][s](a, b) / 12;
+          near += std::fabs(fitted.m[m][s](a, b) - Truth(a, b)) <= 0.05;
+        }
+        EXPECT_NEAR(mean, Truth(a, b), 0.08) << multisite::kSlotNames[s] << " S" << a + 1 << " S"
+                                             << b + 1;
       }
     }
+    EXPECT_GE(near / 120.0, kWithin[s]) << multisite::kSlotNames[s];
   }
   // A long run on the fit gives the records' pairwise statistics.
   ASSERT_EQ(fit_dir.Run("sed -i '4s/^ 300/1000/' S?.SIT && '" + Program("vork-multisite") +

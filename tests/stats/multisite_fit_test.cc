@@ -33,22 +33,54 @@ TEST(MultisiteFit, BivariateNormalAndTheJointWetChain) {
 }
 
 TEST(MultisiteFit, ResidualDrawsRecoverTheirCorrelations) {
-  // The chained deviates lose correlation (the cosine's factor is even in
-  // rho): latent 0.9 gives about 0.68 to every residual.
-  EXPECT_NEAR(RadiusFactor(0.0), M_PI / 4, 1e-4);
+  // The chained deviates keep most of the correlation (the cosine's factor
+  // is odd and nearly linear in rho): latent 0.9 gives about 0.82 to every
+  // residual, -0.5 about -0.34 (from a simulation of the chain).
+  EXPECT_NEAR(RadiusFactor(0.0, 0.0), M_PI / 4, 1e-4);
   EXPECT_NEAR(CosineFactor(0.0), 0.0, 1e-6);
   EXPECT_EQ(CosineFactor(1.0), 1.0);
+  EXPECT_EQ(CosineFactor(-1.0), -1.0);
+  EXPECT_NEAR(CosineFactor(-0.5), -CosineFactor(0.5), 1e-9);
+  EXPECT_NEAR(RadiusFactor(0.9, 0.9) * CosineFactor(0.9), 0.819, 0.003);
+  EXPECT_NEAR(RadiusFactor(-0.5, -0.5) * CosineFactor(-0.5), -0.344, 0.003);
+  // The halves' correlation carries most of the radius's.
+  EXPECT_GT(RadiusFactor(0.0, 0.99), 0.9);
   const double same[3] = {0.9, 0.9, 0.9};
   double t[3];
   ResidualCorrelations(same, t);
-  for (double v : t) EXPECT_NEAR(v, 0.678, 0.005);
-  const double truth[3][3] = {{0.95, 0.9, 0.8}, {0.7, 0.8, 0.9}, {0.99, 0.5, 0.6}};
+  for (double v : t) EXPECT_NEAR(v, 0.819, 0.005);
+  // Close stations' temperatures beside a far one's radiation, and
+  // negative correlations.
+  const double truth[4][3] = {{0.95, 0.9, 0.8}, {0.7, 0.8, 0.9}, {0.99, 0.5, 0.6}, {0.95, 0.9, -0.3}};
   for (const auto& rho : truth) {
     ResidualCorrelations(rho, t);
     double fitted[3];
     FitResidualDraws(t, fitted);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(fitted[i], rho[i], 0.01) << i;
   }
+}
+
+TEST(MultisiteFit, AnnualCycleOfTheMonths) {
+  // A mean and first harmonic comes back exactly, whatever the weights and
+  // with months left out; the months' noise is smoothed; under five months
+  // there is no cycle.
+  double value[12], weight[12], noisy[12];
+  auto cycle = [](int k) { return 0.5 + 0.2 * std::cos(2 * M_PI * k / 12) - 0.1 * std::sin(2 * M_PI * k / 12); };
+  for (int k = 0; k < 12; ++k) {
+    value[k] = cycle(k);
+    noisy[k] = value[k] + (k % 2 == 0 ? 0.05 : -0.05);
+    weight[k] = 1 + k;
+  }
+  weight[3] = 0;
+  value[7] = NAN;
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_NEAR(AnnualCycleAt(value, weight, m), cycle(m - 1), 1e-12) << m;
+    const double even[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_NEAR(AnnualCycleAt(noisy, even, m), cycle(m - 1), 1e-12) << m;  // alternating noise is not in the cycle
+  }
+  double few[12] = {};
+  for (int k = 0; k < 4; ++k) few[k] = 1;
+  EXPECT_TRUE(std::isnan(AnnualCycleAt(value, few, 1)));
 }
 
 }  // namespace

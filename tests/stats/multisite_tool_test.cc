@@ -107,6 +107,8 @@ TEST(MultisiteTool, RefusesTablesItCannotUse) {
       {"station,records\nA," + rec + "\nB," + rec + "\n", "T.csv --check . OUT.csv", 1,
        "A.DLY: cannot be opened"},
       {"station,records\nA," + rec + "\nB," + rec + "\n", "T.csv", 2, "usage: vork-stats --multisite"},
+      {"station,records,wpm1\nA," + rec + ",A.WP1\nB," + rec + ",B.WP1\n", "--window 4 T.csv OUT.csv", 1,
+       "--window needs annual or 1, 3, 5, 7, 9, 11 or 12 months, not 4"},
   };
   for (const auto& c : kCases) {
     dir.PutText("T.csv", c.table);

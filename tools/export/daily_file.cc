@@ -86,23 +86,22 @@ bool QuickInt(const char* p, size_t width, int32_t* out) {
   return true;
 }
 
-// A value as F6.2 writes it: blanks, an optional '-', digits, '.', two
-// digits, as signed hundredths (the sign apart, for -0.00).
+// A value as F6.2 writes it, as signed hundredths (the sign apart, for
+// -0.00): an integer part "ddd", " dd", "-dd", "  d" or " -d", '.', two
+// digits. Any other text goes to the layout's reader. Branches on the
+// field's form rather than a loop over its digits: the forms change from
+// day to day.
 bool QuickHundredths(const char* p, int32_t* hundredths, bool* negative) {
-  if (p[3] != '.' || p[4] < '0' || p[4] > '9' || p[5] < '0' || p[5] > '9') return false;
-  int32_t v = (p[4] - '0') * 10 + (p[5] - '0');
-  int32_t scale = 100;
-  int i = 2;
-  for (; i >= 0 && p[i] >= '0' && p[i] <= '9'; --i) {
-    v += (p[i] - '0') * scale;
-    scale *= 10;
-  }
-  *negative = i >= 0 && p[i] == '-';
-  if (*negative) --i;
-  for (; i >= 0; --i) {
-    if (p[i] != ' ') return false;
-  }
-  *hundredths = v;
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+  if (p[3] != '.' || !digit(p[4]) || !digit(p[5]) || !digit(p[2])) return false;
+  const bool d1 = digit(p[1]);
+  const bool d0 = d1 && digit(p[0]);
+  const bool ok = d0 || (d1 && (p[0] == ' ' || p[0] == '-')) ||
+                  (!d1 && p[0] == ' ' && (p[1] == ' ' || p[1] == '-'));
+  if (!ok) return false;
+  *negative = (d1 && !d0 && p[0] == '-') || (!d1 && p[1] == '-');
+  *hundredths = (p[4] - '0') * 10 + (p[5] - '0') + (p[2] - '0') * 100 + (d1 ? (p[1] - '0') * 1000 : 0) +
+                (d0 ? (p[0] - '0') * 10000 : 0);
   return true;
 }
 
@@ -286,7 +285,7 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
       station_.run_day = rd;
     }
   }
-  CopyTexts(rec, *header, day);
+  if (texts_) CopyTexts(rec, *header, day);
   if (day->month < 1 || day->month > 12 || day->day < 1 ||
       day->day > DaysInMonth(day->year, day->month)) {
     return Fail(line_,

@@ -58,6 +58,9 @@ class DailyReader {
   // line in *error naming the file (and line).
   bool Open(const std::string& path, std::string* error);
   const Station& station() const { return station_; }
+  // Days from now on without their texts (Day::text), for a reader of the
+  // values alone.
+  void SkipTexts() { texts_ = false; }
   // The next day: true with *day, false at the end (error empty) or on a
   // fault (*error set).
   bool Next(Day* day, std::string* error);
@@ -84,6 +87,7 @@ class DailyReader {
   int32_t prev_year_ = 0, prev_month_ = 0, prev_day_ = 0;
   bool leap_day_seen_ = false, leap_days_missing_ = false;
   int64_t days_read_ = 0;
+  bool texts_ = true;
   std::string rewritten_;
 };
 

@@ -52,10 +52,12 @@ bool WriteMet(const std::string& dly, OutputFile* out, std::string* error);
 double VapourPressure(double rh, double tmax, double tmin);
 
 // CF-1.8 NetCDF timeSeries file of every station, written to `path`
-// (messages name `target`).
+// (messages name `target`); `threads` compress its chunks (1: the
+// caller's own).
 bool NetcdfAvailable();
 bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
-                 const std::string& target, const std::string& command_line, std::string* error);
+                 const std::string& target, const std::string& command_line, int threads,
+                 std::string* error);
 
 }  // namespace vork::exporter
 

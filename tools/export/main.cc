@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "daily_file.h"
@@ -23,11 +24,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vork::exporter;
 
+// Compressing threads of the nc format: enough for the compression to keep
+// up with the reading, no more than the machine has.
+int DefaultThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(std::min(4u, n));
+}
+
 void Usage(std::FILE* to) {
   std::fprintf(
       to,
       "usage: vork-export FORMAT INPUT [OUTPUT]\n"
-      "       vork-export FORMAT INPUT... [-o OUTPUT] [--codes FILE]\n"
+      "       vork-export FORMAT INPUT... [-o OUTPUT] [--codes FILE] [--threads N]\n"
       "\n"
       "Reads the daily weather files (NAME.DLY) that vork writes and writes them as\n"
       "FORMAT. An INPUT is a .DLY file or a directory, whose .DLY files are all read.\n"
@@ -60,6 +68,9 @@ void Usage(std::FILE* to) {
       "  -o OUTPUT     name the output explicitly\n"
       "  --codes FILE  wth: the stations' codes, lines NAME,CODE (four letters or\n"
       "                digits; a first line name,code is a header)\n"
+      "  --threads N   nc: compress in N threads while the days are read (default\n"
+      "                %d: the processors, at most 4; 1: in the reading thread);\n"
+      "                the values written are the same for every N\n"
       "  --help        show this text\n"
       "\n"
       "Exit status: 0 when every file was written, 1 when an input cannot be read,\n"
@@ -69,7 +80,7 @@ void Usage(std::FILE* to) {
       "The user guide (section 6): docs/user-guide.md of the source, installed as\n"
       "  %s\n",
       NetcdfAvailable() ? "" : "\n       (not available: built without the NetCDF library)",
-      vork::GuidePath().c_str());
+      DefaultThreads(), vork::GuidePath().c_str());
 }
 
 int Fail(const std::string& message) {
@@ -142,6 +153,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   std::string output, codes_path;
   bool output_given = false;
+  int threads = 0;  // 0: not given
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -165,6 +177,19 @@ int main(int argc, char** argv) {
       codes_path = argv[++i];
       continue;
     }
+    if (arg == "--threads") {
+      const char* n = i + 1 < argc ? argv[i + 1] : "";
+      char* end = nullptr;
+      errno = 0;
+      const long v = std::strtol(n, &end, 10);
+      if (threads != 0 || *n < '0' || *n > '9' || *end != '\0' || errno != 0 || v < 1 || v > 64) {
+        std::fprintf(stderr, "vork-export: --threads needs a number from 1 to 64\n");
+        return 2;
+      }
+      threads = static_cast<int>(v);
+      ++i;
+      continue;
+    }
     if (arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "vork-export: unknown option %s\n", arg.c_str());
       Usage(stderr);
@@ -183,6 +208,10 @@ int main(int argc, char** argv) {
   }
   if (!codes_path.empty() && format != "wth") {
     std::fprintf(stderr, "vork-export: --codes is for the wth format\n");
+    return 2;
+  }
+  if (threads != 0 && format != "nc") {
+    std::fprintf(stderr, "vork-export: --threads is for the nc format\n");
     return 2;
   }
   if (format == "nc" && !NetcdfAvailable()) {
@@ -346,7 +375,8 @@ int main(int argc, char** argv) {
   if (format == "nc") {
     const std::string& path = targets[0].first;
     const std::string temp = set.Add(path);
-    if (!WriteNetcdf(stations, temp, path, command_line, &error)) {
+    if (!WriteNetcdf(stations, temp, path, command_line, threads == 0 ? DefaultThreads() : threads,
+                     &error)) {
       fail(error);
       // The HDF5 library can crash at exit after a file it failed to write
       // (a full disk): nothing is left to finish.

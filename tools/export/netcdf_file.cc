@@ -2,8 +2,11 @@
 // form: data(time, station) on one daily time axis that covers every
 // station's days (time first, as CDO reads it); a day a station did not
 // simulate holds the fill value. NetCDF-4 (classic model) so that the
-// values are compressed, in chunks of one station's consecutive days: each
-// station is streamed from its .DLY one chunk at a time.
+// values are compressed, in chunks of one station's consecutive days: the
+// NetCDF library defines the file, then each station is streamed from its
+// .DLY one block of chunks at a time, which ChunkWriter compresses and
+// stores (the library's own pipeline compresses in one thread, at a third
+// of the speed of the run that made the files).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -15,6 +18,8 @@
 
 #if VORK_EXPORT_NETCDF
 #include <netcdf.h>
+
+#include "chunk_writer.h"
 #endif
 
 namespace vork::exporter {
@@ -23,7 +28,7 @@ namespace vork::exporter {
 
 bool NetcdfAvailable() { return false; }
 bool WriteNetcdf(const std::vector<Station>&, const std::string&, const std::string&,
-                 const std::string&, std::string* error) {
+                 const std::string&, int, std::string* error) {
   *error = "this vork-export was built without the NetCDF library (Debian: libnetcdf-dev)";
   return false;
 }
@@ -35,8 +40,6 @@ namespace {
 constexpr float kFill = -9999.0f;
 // Days of one chunk: ten years of one station.
 constexpr size_t kChunkDays = 3653;
-// Deflate level: the fastest; shuffling first does most of the work.
-constexpr int kDeflateLevel = 1;
 
 struct Variable {
   const char* name;
@@ -77,7 +80,8 @@ std::string Date(int32_t y, int32_t m, int32_t d) {
 bool NetcdfAvailable() { return true; }
 
 bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
-                 const std::string& target, const std::string& command_line, std::string* error) {
+                 const std::string& target, const std::string& command_line, int threads,
+                 std::string* error) {
   int status = NC_NOERR;
   int nc = -1;
   int system_error = 0;
@@ -169,9 +173,6 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     const size_t chunks[2] = {std::min(kChunkDays, n_time), 1};
     check(nc_def_var_chunking(nc, v_data[i], NC_CHUNKED, chunks));
     check(nc_def_var_deflate(nc, v_data[i], 1, 1, kDeflateLevel));
-    // Each chunk is written whole, once: a cache of a few is enough, and
-    // keeps the memory small however many stations there are.
-    check(nc_set_var_chunk_cache(nc, v_data[i], 4 * kChunkDays * sizeof(float), 7, 1.0f));
     if (var.standard_name != nullptr) text_att(v_data[i], "standard_name", var.standard_name);
     text_att(v_data[i], "long_name", var.long_name);
     text_att(v_data[i], "units", var.units);
@@ -217,78 +218,6 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   }
   if (status != NC_NOERR) return failed();
 
-  // The days, station after station, a chunk at a time.
-  std::vector<float> block(std::size(kVariables) * kChunkDays);
-  std::string inputs;
-  for (size_t s = 0; s < n_station; ++s) {
-    DailyReader in;
-    if (!in.Open(stations[s].file, error)) {
-      nc_close(nc);
-      return false;
-    }
-    size_t block_start = SIZE_MAX, block_end = 0;  // time indexes of the block's days
-    auto flush = [&]() {
-      if (block_start == SIZE_MAX) return true;
-      const size_t n = block_end - block_start;
-      for (size_t i = 0; i < std::size(kVariables); ++i) {
-        size_t start[2] = {block_start, s};
-        size_t count[2] = {n, 1};
-        if (!check(nc_put_vara_float(nc, v_data[i], start, count, block.data() + i * kChunkDays))) {
-          return false;
-        }
-      }
-      block_start = SIZE_MAX;
-      return true;
-    };
-    Day d, a{}, b{};
-    bool any = false;
-    while (in.Next(&d, error)) {
-      const size_t t = static_cast<size_t>(DayNumber(d.year, d.month, d.day) - first);
-      if (t >= n_time) {
-        int32_t y, m, dd;
-        CivilFromDays(last, &y, &m, &dd);
-        *error = stations[s].file + ": records go on past " + Date(y, m, dd) +
-                 ", the last day the file's length gives (records with different line ends?)";
-        nc_close(nc);
-        return false;
-      }
-      if (block_start != SIZE_MAX && t >= block_start + kChunkDays) {
-        if (!flush()) return failed();
-      }
-      if (block_start == SIZE_MAX) {
-        block_start = t - t % kChunkDays;
-        std::fill(block.begin(), block.end(), kFill);
-      }
-      for (size_t i = 0; i < std::size(kVariables); ++i) {
-        block[i * kChunkDays + (t - block_start)] = d.v[kVariables[i].value];
-      }
-      block_end = t + 1;
-      if (!any) a = d;
-      any = true;
-      b = d;
-    }
-    if (!error->empty()) {
-      nc_close(nc);
-      return false;
-    }
-    if (!flush()) return failed();
-    const Station& st = in.station();
-    const std::string base = st.file.substr(st.file.find_last_of('/') + 1);
-    std::string line = st.name + ": " + base;
-    if (st.has_header) {
-      char pos[128];
-      std::snprintf(pos, sizeof pos, ", lat %.2f, lon %.2f, elevation %.1f m",
-                    static_cast<double>(st.lat), static_cast<double>(st.lon),
-                    static_cast<double>(st.elev));
-      line += pos;
-    } else {
-      line += ", position unknown (no day-15 header record)";
-    }
-    line += ", " + Date(a.year, a.month, a.day) + " to " + Date(b.year, b.month, b.day);
-    line += in.leap_days_missing() ? ", leap years ignored (no 29 February)" : "";
-    inputs += (inputs.empty() ? "" : "; ") + line;
-  }
-
   // The time axis, from the first station's first day to the last day of any.
   {
     std::vector<double> time(kChunkDays), bnds(2 * kChunkDays);
@@ -304,6 +233,105 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
       check(nc_put_vara_double(nc, v_time, start, count, time.data()));
       check(nc_put_vara_double(nc, v_bnds, start, count, bnds.data()));
     }
+  }
+  if (status != NC_NOERR) return failed();
+  // The data variables' chunks are stored past the library, which leaves
+  // them unallocated (read as the fill value) until then.
+  const int define_status = nc_close(nc);
+  nc = -1;
+  if (!check(define_status)) return failed();
+
+  // The days, station after station, a block of chunks at a time.
+  const size_t chunk_days = std::min(kChunkDays, n_time);
+  ChunkWriter chunks;
+  std::vector<std::string> names;
+  for (const Variable& var : kVariables) names.push_back(var.name);
+  auto chunks_failed = [&](const std::string& why) {
+    *error = target + ": cannot be written: " + why;
+    return false;
+  };
+  std::string why;
+  if (!chunks.Open(path, names, chunk_days, threads, &why)) return chunks_failed(why);
+  std::string inputs;
+  for (size_t s = 0; s < n_station; ++s) {
+    DailyReader in;
+    if (!in.Open(stations[s].file, error)) return false;
+    in.SkipTexts();
+    ChunkWriter::Block* block = nullptr;
+    size_t unset = 0;  // the block's first day not yet set
+    // Sets the block's days from `unset` to `end` to the fill value (days
+    // the station does not have, 29 February where a run ignored it).
+    auto fill_to = [&](size_t end) {
+      for (size_t i = 0; i < std::size(kVariables); ++i) {
+        float* values = block->values.data() + i * chunk_days - block->time_start;
+        std::fill(values + unset, values + end, kFill);
+      }
+      unset = end;
+    };
+    Day d;
+    int32_t a[3] = {}, b[3] = {};  // first and previous day
+    int64_t number = 0;            // of the previous day
+    bool any = false;
+    while (in.Next(&d, error)) {
+      number = any && d.day == b[2] + 1 && d.month == b[1] && d.year == b[0]
+                   ? number + 1
+                   : DayNumber(d.year, d.month, d.day);
+      const size_t t = static_cast<size_t>(number - first);
+      if (t >= n_time) {
+        int32_t y, m, dd;
+        CivilFromDays(last, &y, &m, &dd);
+        *error = stations[s].file + ": records go on past " + Date(y, m, dd) +
+                 ", the last day the file's length gives (records with different line ends?)";
+        return false;
+      }
+      if (block != nullptr && t >= block->time_start + chunk_days) {
+        fill_to(block->time_start + chunk_days);
+        if (!chunks.Put(&why)) return chunks_failed(why);
+        block = nullptr;
+      }
+      if (block == nullptr) {
+        block = chunks.Next(&why);
+        if (block == nullptr) return chunks_failed(why);
+        block->time_start = t - t % chunk_days;
+        block->station = s;
+        unset = block->time_start;
+      }
+      if (t > unset) fill_to(t);
+      for (size_t i = 0; i < std::size(kVariables); ++i) {
+        block->values[i * chunk_days + (t - block->time_start)] = d.v[kVariables[i].value];
+      }
+      unset = t + 1;
+      if (!any) a[0] = d.year, a[1] = d.month, a[2] = d.day;
+      any = true;
+      b[0] = d.year, b[1] = d.month, b[2] = d.day;
+    }
+    if (!error->empty()) return false;
+    if (block != nullptr) {
+      fill_to(block->time_start + chunk_days);
+      if (!chunks.Put(&why)) return chunks_failed(why);
+    }
+    const Station& st = in.station();
+    const std::string base = st.file.substr(st.file.find_last_of('/') + 1);
+    std::string line = st.name + ": " + base;
+    if (st.has_header) {
+      char pos[128];
+      std::snprintf(pos, sizeof pos, ", lat %.2f, lon %.2f, elevation %.1f m",
+                    static_cast<double>(st.lat), static_cast<double>(st.lon),
+                    static_cast<double>(st.elev));
+      line += pos;
+    } else {
+      line += ", position unknown (no day-15 header record)";
+    }
+    line += ", " + Date(a[0], a[1], a[2]) + " to " + Date(b[0], b[1], b[2]);
+    line += in.leap_days_missing() ? ", leap years ignored (no 29 February)" : "";
+    inputs += (inputs.empty() ? "" : "; ") + line;
+  }
+  if (!chunks.Close(&why)) return chunks_failed(why);
+
+  // What each station's values come from, known once its days were read.
+  if (!check(nc_open(path.c_str(), NC_WRITE, &nc))) {
+    nc = -1;
+    return failed();
   }
   check(nc_redef(nc));
   text_att(NC_GLOBAL, "vork_station_inputs", inputs);

@@ -37,7 +37,7 @@ struct HookState {
   std::string period_station;
   std::vector<bool> used;
   // The running station.
-  std::vector<float> z;
+  std::vector<float> u;  // its uniforms
   int8_t role_of_stream[11] = {};
   int64_t day = -1;
   int64_t days = 0;
@@ -111,7 +111,7 @@ void DrawHookStationStart() {
                    ": the stations of a multi-site run share one period (site file, control "
                    "record)");
   }
-  if (!s.draws.Load(i, &s.z, &err)) throw RunError(err);
+  if (!s.draws.Load(i, &s.u, &err)) throw RunError(err);
   s.used[i] = true;
   for (int8_t& r : s.role_of_stream) r = kOwn;
   s.role_of_stream[IDG(1)] = kRoleOccurrence;
@@ -119,7 +119,7 @@ void DrawHookStationStart() {
   s.role_of_stream[IDG(2)] = kRoleResidual;
   s.own = multisite::UniformSource(s.setup.seed, i);
   s.day = -1;
-  s.days = static_cast<int64_t>(s.z.size() / multisite::kSlotCount);
+  s.days = static_cast<int64_t>(s.u.size() / multisite::kSlotCount);
   draw_hook_active = true;
 }
 
@@ -136,8 +136,7 @@ float HookedDraw(int32_t j) {
   }
   const int32_t k = s.count[role]++;
   if (!s.day_valid || k >= kRoleSlots[role]) return s.own.Next();
-  return multisite::UniformOfNormal(
-      s.z[static_cast<size_t>(day) * multisite::kSlotCount + kRoleFirstSlot[role] + k]);
+  return s.u[static_cast<size_t>(day) * multisite::kSlotCount + kRoleFirstSlot[role] + k];
 }
 
 }  // namespace vork

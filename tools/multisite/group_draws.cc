@@ -93,11 +93,33 @@ int32_t MonthOfDay(int32_t year, int32_t doy, int32_t leap_ignored) {
   return 12;
 }
 
+namespace {
+// The smallest value of a stream (state 1).
+constexpr float kSmallest = 4.656612875E-10f;
+float InStreamRange(double u) {
+  const float f = static_cast<float>(u);
+  return f < kSmallest ? kSmallest : (f > 1.0f ? 1.0f : f);
+}
+}  // namespace
+
 float UniformOfNormal(float z) {
-  // The smallest value of a stream (state 1).
-  constexpr float kSmallest = 4.656612875E-10f;
-  const float u = static_cast<float>(0.5 * std::erfc(-static_cast<double>(z) * M_SQRT1_2));
-  return u < kSmallest ? kSmallest : (u > 1.0f ? 1.0f : u);
+  return InStreamRange(0.5 * std::erfc(-static_cast<double>(z) * M_SQRT1_2));
+}
+
+int HalfSlot(int slot) {
+  // The residual draws' halves follow the next draw's correlations (the
+  // third's, tomorrow's first); an amount's, the amounts'.
+  switch (slot) {
+    case kTmax: return kTmin;
+    case kTmin: return kRadiation;
+    case kRadiation: return kTmax;
+    default: return slot;
+  }
+}
+
+float FoldedUniformOfNormals(float z, float w) {
+  const double lower = 0.25 * std::erfc(static_cast<double>(z) * M_SQRT1_2);  // (1 - Phi(z)) / 2
+  return InStreamRange(w < 0.0f ? lower : 1.0 - lower);
 }
 
 GroupDraws::~GroupDraws() {
@@ -119,26 +141,36 @@ bool GroupDraws::Generate(const std::vector<float> (&factors)[12][kSlotCount], s
   const int32_t years = period.years > 0 ? period.years : 0;
   station_floats_ = year_floats * static_cast<size_t>(years);
   std::vector<float> year(stations * year_floats, 0.0f);
-  std::vector<float> e(stations), z(stations);
+  std::vector<float> e(stations), z(stations), w(stations);
   Source source(seed);
+  // z = L e for independent normals e, a column at a time (contiguous, so
+  // the loop vectorises).
+  auto correlated = [&](const float* l, std::vector<float>* out) {
+    source.Normals(e.data(), stations);
+    std::fill(out->begin(), out->end(), 0.0f);
+    for (size_t j = 0; j < stations; ++j) {
+      const float ej = e[j];
+      float* zj = out->data() + j;
+      const size_t len = stations - j;
+      for (size_t i = 0; i < len; ++i) zj[i] += l[i] * ej;
+      l += len;
+    }
+  };
   for (int32_t y = 0; y < years; ++y) {
     const int32_t calendar_year = period.first_year + y;
     for (int32_t d = 0; d < kDaySlots; ++d) {
       const int32_t month = MonthOfDay(calendar_year, d + 1, period.leap_ignored);
       for (int s = 0; s < kSlotCount; ++s) {
-        source.Normals(e.data(), stations);
-        // z = L e, a column at a time (contiguous, so the loop vectorises).
         const float* l = factors[month - 1][s].data();
-        std::fill(z.begin(), z.end(), 0.0f);
-        for (size_t j = 0; j < stations; ++j) {
-          const float ej = e[j];
-          float* zj = z.data() + j;
-          const size_t len = stations - j;
-          for (size_t i = 0; i < len; ++i) zj[i] += l[i] * ej;
-          l += len;
-        }
-        for (size_t i = 0; i < stations; ++i) {
-          year[i * year_floats + static_cast<size_t>(d) * kSlotCount + s] = z[i];
+        correlated(l, &z);
+        float* out = year.data() + static_cast<size_t>(d) * kSlotCount + s;
+        if (s == kOccurrence) {
+          for (size_t i = 0; i < stations; ++i) out[i * year_floats] = UniformOfNormal(z[i]);
+        } else {
+          correlated(factors[month - 1][HalfSlot(s)].data(), &w);
+          for (size_t i = 0; i < stations; ++i) {
+            out[i * year_floats] = FoldedUniformOfNormals(z[i], w[i]);
+          }
         }
       }
     }

@@ -1,7 +1,9 @@
-// The correlated normals of a group of stations: for every day of the run,
+// The correlated draws of a group of stations: for every day of the run,
 // every correlated draw of the day (see Slot) gets one vector across the
 // stations, z = L e, with L the Cholesky factor of the month's latent
-// correlations and e independent standard normals. Kept in an unlinked file
+// correlations and e independent standard normals, each station's draw the
+// uniform of its component (a second such vector picks the half of the
+// folded uniforms). Kept in an unlinked file
 // of the working directory, station by station, so that memory stays one
 // year of the group plus one station's run.
 #ifndef VORK_TOOLS_MULTISITE_GROUP_DRAWS_H_
@@ -37,7 +39,7 @@ class GroupDraws {
   // day of `period` for `stations` stations from `seed`.
   bool Generate(const std::vector<float> (&factors)[12][kSlotCount], size_t stations,
                 uint64_t seed, const GroupPeriod& period, std::string* err);
-  // Station i's normals, kSlotCount a day slot.
+  // Station i's uniforms, kSlotCount a day slot.
   bool Load(size_t i, std::vector<float>* z, std::string* err) const;
 
  private:
@@ -72,8 +74,24 @@ class UniformSource {
 };
 
 // The uniform of a normal deviate, Phi(z), kept within the streams' range
-// (0, 1]: never below the smallest value a stream gives.
+// (0, 1]: never below the smallest value a stream gives. The occurrence
+// draw, compared with the wet probability.
 float UniformOfNormal(float z);
+// The uniform of the draws the program turns into normal deviates, each
+// through the cosine of 2 pi times it (and the next deviate's radius through
+// its logarithm): (1 - Phi(z)) / 2 for w < 0, else (1 + Phi(z)) / 2, in the
+// streams' range. Uniform like Phi(z) when w is a normal independent of z,
+// and its cosine is -cos(pi Phi(z)), odd and increasing in z, so that the
+// deviates of two stations correlate nearly as their z do, negative
+// correlations included (the cosine of Phi(z) itself is even in z: its
+// correlations are never negative and far below the z's).
+float FoldedUniformOfNormals(float z, float w);
+// The half mostly sets the radius of the deviate the uniform is carried to,
+// whose cosine is the next draw's: the slot whose correlations the half's
+// normals w of slot `slot` take (for each residual draw the next one's, so
+// that a station pair's low radiation correlation leaves its temperatures'
+// radii correlated).
+int HalfSlot(int slot);
 
 }  // namespace vork::multisite
 

@@ -18,6 +18,7 @@
 
 #include "common/calendar.h"
 #include "common/fpu.h"
+#include "driver/options.h"
 #include "setup/seed_choice.h"
 #include "setup/seed_cycles.h"
 #include "setup/station_table.h"
@@ -78,7 +79,10 @@ void Usage(std::FILE* to) {
                "  --update            write into an existing WORKDIR, replacing only the\n"
                "                      files vork-setup wrote there and left unchanged\n"
                "  --jobs J            vork-stats runs at a time (default: the number of cores)\n"
-               "  --help              show this text\n");
+               "  --help              show this text\n"
+               "The user guide (section 4): docs/user-guide.md of the source, installed as\n"
+               "  %s\n",
+               vork::GuidePath().c_str());
 }
 
 int Fail(const std::string& message) {

@@ -14,6 +14,7 @@
 #include "common/units.h"
 #include "driver/lists.h"
 #include "driver/plausibility.h"
+#include "driver/run_list.h"
 #include "driver/site.h"
 #include "driver/statistics.h"
 
@@ -167,20 +168,16 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed,
   const char* column = nullptr;
   try {
     SetStationDefaults();
-    for (int32_t k = 1; k <= 9; ++k) KR(k) = 10 + k;
-    for (int32_t k = 1; k <= 3; ++k) KW(k) = 30 + k;
-    OpenInput(KR(3), "VORKRUN.DAT");
-    OpenInput(KR(5), "VORKFILE.DAT");
-    OpenListFiles();
-    int32_t ISIT = 0, IWP1 = 0, IWND = 0;
+    OpenRunFiles();
+    RunListEntry entry;
     for (const PlacedStation& p : placed) {
       const Station& s = *p.station;
       at = &p;
       column = nullptr;
-      ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND});
-      Expect(STATION_NAME.Trimmed() == s.name && ISIT == p.number && IWP1 == p.number &&
-                 IWND == p.number,
+      Expect(ReadRunListEntry(&STATION_NAME, &entry) && STATION_NAME.Trimmed() == s.name &&
+                 entry.ISIT == p.number && entry.IWP1 == p.number && entry.IWND == p.number,
              p, "VORKRUN.DAT", "another run-list line");
+      const int32_t ISIT = entry.ISIT, IWP1 = entry.IWP1, IWND = entry.IWND;
       Text<20> name;
       Expect(FindEntryByNumber(KR(4), ISIT, name) && name.Trimmed() == p.stem + ".SIT", p,
              kSiteList, "another entry");
@@ -193,6 +190,7 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed,
              p, p.stem + ".SIT", "another control record");
       if (s.observed_code > 0) column = "observed";
       ReadSiteParameters();
+      OpenObservedFile();
       column = nullptr;
       Expect(SITE_LATITUDE == static_cast<float>(s.latitude) &&
                  SITE_LONGITUDE == static_cast<float>(s.longitude) &&
@@ -221,8 +219,9 @@ bool ReadBack(const std::string& dir, const std::vector<PlacedStation>& placed,
       for (int r = 0; r < 17; ++r) Read(KR(9), kRow, {row});
       column = nullptr;
     }
-    ReadFreeForm(KR(3), {STATION_NAME, ISIT, IWP1, IWND});
-    if (ISIT != 0) throw Mismatch{"VORKRUN.DAT reads back more stations than the table has"};
+    if (ReadRunListEntry(&STATION_NAME, &entry)) {
+      throw Mismatch{"VORKRUN.DAT reads back more stations than the table has"};
+    }
   } catch (const RunError& e) {
     if (column != nullptr) {
       const Station& s = *at->station;

@@ -13,6 +13,7 @@
 #include "check_run.h"
 #include "climate_summary.h"
 #include "common/errors.h"
+#include "driver/options.h"
 #include "daily_records.h"
 #include "fit_report.h"
 #include "monthly_stats.h"
@@ -84,8 +85,10 @@ void Usage(std::FILE* to) {
                "                      deg F, mph, converted), as chosen when a NOAA Climate\n"
                "                      Data Online export was ordered; such an export\n"
                "                      without units in its header needs it\n"
-               "  --help              show this text\n",
-               static_cast<double>(kDefaultWetThreshold));
+               "  --help              show this text\n"
+               "The user guide (section 4): docs/user-guide.md of the source, installed as\n"
+               "  %s\n",
+               static_cast<double>(kDefaultWetThreshold), vork::GuidePath().c_str());
 }
 
 // One line on standard error, whatever bytes a file or name held; the

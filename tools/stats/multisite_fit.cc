@@ -56,44 +56,59 @@ struct Legendre {
 };
 
 // The two factors of the chained deviates' correlation, on a grid of rho
-// from 0 to 1: E[f(z1) f(z2)] / E[f^2] by the trapezoid rule under the
-// normal weight, exact to many digits for these smooth functions.
+// from -1 to 1. vork-multisite gives a correlated draw u = Phi(z) as the
+// uniform V = u / 2 or (1 + u) / 2 (the half chosen by the sign of a second
+// normal w of the same correlations), whose cosine -cos(pi u) is an odd,
+// increasing function of z. Expectations of products come from the
+// functions' Hermite coefficients: E[f(z1) g(z2)] = sum_k f_k g_k rho^k.
 struct ChainFactors {
-  static constexpr int kGrid = 200;
-  double radius[kGrid + 1], cosine[kGrid + 1];
+  static constexpr int kGrid = 400;  // steps over [-1, 1]
+  static constexpr int kTerms = 100;
+  // E[R R'] / 2 of the radii when the halves agree and when they differ,
+  // by the correlation of the z's; and the cosines' correlation.
+  double radius_same[kGrid + 1], radius_apart[kGrid + 1], cosine[kGrid + 1];
   ChainFactors() {
     constexpr double kStep = 0.1, kLimit = 8.5;
-    std::vector<double> x, w;
-    for (double v = -kLimit; v <= kLimit + 1e-9; v += kStep) {
-      x.push_back(v);
-      w.push_back(std::exp(-0.5 * v * v) * kStep / std::sqrt(2 * M_PI));
-    }
-    auto r = [](double z) { return std::sqrt(-2.0 * std::log(std::max(Phi(z), 1e-300))); };
-    auto c = [](double z) { return std::cos(2 * M_PI * Phi(z)); };
-    for (int g = 0; g <= kGrid; ++g) {
-      const double rho = static_cast<double>(g) / kGrid, s = std::sqrt(std::max(0.0, 1 - rho * rho));
-      double er = 0, ec = 0, err = 0, ecc = 0;
-      for (size_t i = 0; i < x.size(); ++i) {
-        const double ri = r(x[i]), ci = c(x[i]);
-        err += w[i] * ri * ri;
-        ecc += w[i] * ci * ci;
-        double sr = 0, sc = 0;
-        for (size_t j = 0; j < x.size(); ++j) {
-          const double z2 = rho * x[i] + s * x[j];
-          sr += w[j] * r(z2);
-          sc += w[j] * c(z2);
+    // Coefficients on the normalised Hermite polynomials, by the trapezoid
+    // rule under the normal weight (exact to many digits: the integrands are
+    // smooth and vanish fast).
+    std::vector<double> cos_k(kTerms + 1, 0.0), low_k(kTerms + 1, 0.0), high_k(kTerms + 1, 0.0);
+    for (double x = -kLimit; x <= kLimit + 1e-9; x += kStep) {
+      const double w = std::exp(-0.5 * x * x) * kStep / std::sqrt(2 * M_PI);
+      const double lower = 0.5 * Phi(-x);  // the uniform's lower half, (1 - u) / 2
+      const double c = -std::cos(M_PI * Phi(x));
+      const double r_low = std::sqrt(-2.0 * std::log(std::max(lower, 1e-300)));
+      const double r_high = std::sqrt(-2.0 * std::log(1.0 - lower));
+      double h0 = 1, h1 = x;
+      for (int k = 0; k <= kTerms; ++k) {
+        const double h = k == 0 ? h0 : h1;
+        cos_k[k] += w * c * h;
+        low_k[k] += w * r_low * h;
+        high_k[k] += w * r_high * h;
+        if (k >= 1) {
+          const double next = (x * h1 - std::sqrt(static_cast<double>(k)) * h0) / std::sqrt(k + 1.0);
+          h0 = h1;
+          h1 = next;
         }
-        er += w[i] * ri * sr;
-        ec += w[i] * ci * sc;
       }
-      radius[g] = er / err;
-      cosine[g] = ec / ecc;
     }
-    radius[kGrid] = cosine[kGrid] = 1.0;
+    auto series = [](const std::vector<double>& f, const std::vector<double>& g, double rho) {
+      double sum = 0, power = 1;
+      for (int k = 0; k <= kTerms; ++k, power *= rho) sum += f[k] * g[k] * power;
+      return sum;
+    };
+    for (int i = 0; i <= kGrid; ++i) {
+      const double rho = -1.0 + 2.0 * i / kGrid;
+      // E[R^2] = 2, E[cos^2] = 1/2.
+      radius_same[i] = 0.25 * (series(low_k, low_k, rho) + series(high_k, high_k, rho));
+      radius_apart[i] = 0.5 * series(low_k, high_k, rho);
+      cosine[i] = series(cos_k, cos_k, rho) / 0.5;
+    }
+    radius_same[kGrid] = cosine[kGrid] = 1.0;
+    cosine[0] = -1.0;
   }
   static double Interpolate(const double* t, double rho) {
-    rho = std::clamp(std::fabs(rho), 0.0, 1.0);
-    const double pos = rho * kGrid;
+    const double pos = (std::clamp(rho, -1.0, 1.0) + 1.0) * 0.5 * kGrid;
     const int i = std::min(static_cast<int>(pos), kGrid - 1);
     return t[i] + (t[i + 1] - t[i]) * (pos - i);
   }
@@ -104,9 +119,9 @@ const ChainFactors& Factors() {
   return f;
 }
 
-// The rho in [0, 1) at which the increasing function f reaches target.
+// The rho in [lo, hi] at which the increasing function f reaches target.
 template <typename F>
-double Invert(F f, double target, double lo = 0.0, double hi = 0.999) {
+double Invert(F f, double target, double lo = -0.999, double hi = 0.999) {
   if (!(target > f(lo))) return lo;
   if (target >= f(hi)) return hi;
   for (int k = 0; k < 50; ++k) {
@@ -141,18 +156,25 @@ double BivariateUpper(double a, double b, double rho) {
   return std::clamp(base + 0.5 * top * sum / (2 * M_PI), 0.0, 1.0);
 }
 
-double RadiusFactor(double rho) { return ChainFactors::Interpolate(Factors().radius, rho); }
+double RadiusFactor(double rho, double rho_half) {
+  // The halves agree with probability 1/2 + asin(rho_half) / pi.
+  const double same = 0.5 + std::asin(std::clamp(rho_half, -1.0, 1.0)) / M_PI;
+  return same * ChainFactors::Interpolate(Factors().radius_same, rho) +
+         (1 - same) * ChainFactors::Interpolate(Factors().radius_apart, rho);
+}
 double CosineFactor(double rho) { return ChainFactors::Interpolate(Factors().cosine, rho); }
 
 double JointWetProbability(const double pa[2], double ka, const double pb[2], double kb,
-                           double rho) {
+                           double rho, double kept_rho) {
   // The chain of the two stations' wet/dry days: state 2 * wet_a + wet_b.
+  const double both_kept =
+      kept_rho == 0 ? ka * kb : BivariateUpper(PhiInverse(1 - ka), PhiInverse(1 - kb), kept_rho);
   double t[4][4];
   for (int sa = 0; sa < 2; ++sa) {
     for (int sb = 0; sb < 2; ++sb) {
       const double qa = pa[sa] * ka, qb = pb[sb] * kb;
-      const double both = BivariateUpper(PhiInverse(1 - pa[sa]), PhiInverse(1 - pb[sb]), rho) *
-                          ka * kb;
+      const double both =
+          BivariateUpper(PhiInverse(1 - pa[sa]), PhiInverse(1 - pb[sb]), rho) * both_kept;
       double* row = t[2 * sa + sb];
       row[3] = both;
       row[2] = std::max(0.0, qa - both);
@@ -223,9 +245,10 @@ void ResidualCorrelations(const double rho[3], double t[3]) {
     return m;
   }();
   // Draw j's deviate takes its radius from draw j - 1 (the first from
-  // yesterday's third) and its cosine from draw j.
+  // yesterday's third), whose half follows draw j's correlations, and its
+  // cosine from draw j.
   double c[3];
-  for (int j = 0; j < 3; ++j) c[j] = RadiusFactor(rho[(j + 2) % 3]) * CosineFactor(rho[j]);
+  for (int j = 0; j < 3; ++j) c[j] = RadiusFactor(rho[(j + 2) % 3], rho[j]) * CosineFactor(rho[j]);
   for (int i = 0; i < 3; ++i) {
     t[i] = 0;
     for (int j = 0; j < 3; ++j) t[i] += shares[i][j] * c[j];
@@ -243,10 +266,10 @@ void FitResidualDraws(const double target[3], double rho[3]) {
   // the three are fitted together, by least squares: a coarse grid, then
   // coordinate-wise golden sections.
   double best = INFINITY;
-  for (int i = 0; i <= 10; ++i) {
-    for (int j = 0; j <= 10; ++j) {
-      for (int k = 0; k <= 10; ++k) {
-        const double r[3] = {i / 10.0 * 0.999, j / 10.0 * 0.999, k / 10.0 * 0.999};
+  for (int i = -5; i <= 5; ++i) {
+    for (int j = -5; j <= 5; ++j) {
+      for (int k = -5; k <= 5; ++k) {
+        const double r[3] = {i / 5.0 * 0.999, j / 5.0 * 0.999, k / 5.0 * 0.999};
         const double m = miss(r);
         if (m < best) {
           best = m;
@@ -257,9 +280,9 @@ void FitResidualDraws(const double target[3], double rho[3]) {
   }
   const double g = (std::sqrt(5.0) - 1) / 2;
   for (int sweep = 0; sweep < 12; ++sweep) {
-    const double reach = sweep == 0 ? 0.1 : 0.05;
+    const double reach = sweep == 0 ? 0.2 : 0.05;
     for (int q = 0; q < 3; ++q) {
-      double lo = std::max(0.0, rho[q] - reach), hi = std::min(0.9999, rho[q] + reach);
+      double lo = std::max(-0.999, rho[q] - reach), hi = std::min(0.999, rho[q] + reach);
       double r[3] = {rho[0], rho[1], rho[2]};
       for (int it = 0; it < 40; ++it) {
         const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
@@ -361,7 +384,7 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         return w;
       };
-      auto occurrence = [&](const std::vector<int>& months, double shift) {
+      auto occurrence = [&](const std::vector<int>& months, double shift, double kept_rho) {
         double observed = 0, days = 0;
         for (int m : months) {
           observed += g.pair[p * 12 + m - 1].joint_wet;
@@ -375,49 +398,45 @@ multisite::LatentCorrelations FitLatentCorrelations(
             if (days == 0) continue;
             const double pa[2] = {draws[a].p_wet_dry[m - 1], draws[a].p_wet_wet[m - 1]};
             const double pb[2] = {draws[b].p_wet_dry[m - 1], draws[b].p_wet_wet[m - 1]};
-            e += days * JointWetProbability(pa, kept(a, m), pb, kept(b, m), rho);
+            e += days * JointWetProbability(pa, kept(a, m), pb, kept(b, m), rho, kept_rho);
           }
           return e;
         };
         return Invert(model, observed, -0.99, 0.999);
       };
-      auto amount = [&](const PairMonth& w, double shift) {
+      // The correlation of the amounts' deviates at latent rho: the share q
+      // of the days wet at both whose previous wet day was the same shares
+      // the radius's correlation too.
+      auto amount_deviates = [&](const PairMonth& w, double rho) {
         const double q = w.joint_wet > 0 ? w.same_previous / w.joint_wet : 0;
-        const double r0 = RadiusFactor(0);
-        return Invert([&](double rho) { return CosineFactor(rho) * (q * RadiusFactor(rho) + (1 - q) * r0); },
-                      w.amount.Correlation() + shift);
+        return CosineFactor(rho) * (q * RadiusFactor(rho, rho) + (1 - q) * RadiusFactor(0, 0));
+      };
+      auto amount = [&](const PairMonth& w, double target) {
+        return Invert([&](double rho) { return amount_deviates(w, rho); }, target);
       };
       std::vector<int> year(12);
       for (int m = 1; m <= 12; ++m) year[m - 1] = m;
       const PairMonth whole = sum(year);
       double year_occ = NAN, year_amt = NAN, year_t[3] = {NAN, NAN, NAN};
       bool said_occ = false, said_amt = false, said_t[3] = {};
+      const bool cycle = g.window == kAnnualCycle;
+      double values[12][kSlotCount], occ_weight[12];
       for (int m = 1; m <= 12; ++m) {
         const std::vector<int> window = WindowMonths(m, g.window);
         const PairMonth w = sum(window);
-        const TargetShift none;
-        const TargetShift& shift = shifts != nullptr ? (*shifts)[p * 12 + m - 1] : none;
-        double rho_occ;
-        if (w.joint_wet >= kMinJointWet) {
-          rho_occ = occurrence(window, shift.joint_wet);
-        } else {
-          if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year, 0.0) : 0.0;
-          rho_occ = year_occ;
-          if (!said_occ) {
-            std::snprintf(buf, sizeof buf,
-                          "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
-                          "occurrence from %s",
-                          pair.c_str(), w.joint_wet, m, kMinJointWet,
-                          whole.joint_wet >= kMinJointWet ? "the whole year" : "none (independent)");
-            notes->push_back(buf);
-            said_occ = true;
-          }
-        }
+        TargetShift shift;
+        if (shifts != nullptr) shift = (*shifts)[p * 12 + m - 1];
+        // The month's own statistics or, with the annual cycle, the cycle's
+        // (all the year's days stand behind them).
+        const PairSummary target = SummarisePair(g, a, b, m);
+        const PairMonth& counts = cycle ? whole : w;
         double rho_amt;
-        if (w.amount.n >= kMinAmountPairs) {
-          rho_amt = amount(w, shift.amount);
+        if (counts.amount.n >= kMinAmountPairs && !std::isnan(target.amount)) {
+          rho_amt = amount(w, target.amount + shift.amount);
         } else {
-          if (std::isnan(year_amt)) year_amt = whole.amount.n >= kMinAmountPairs ? amount(whole, 0.0) : 0.0;
+          if (std::isnan(year_amt)) {
+            year_amt = whole.amount.n >= kMinAmountPairs ? amount(whole, whole.amount.Correlation()) : 0.0;
+          }
           rho_amt = year_amt;
           if (!said_amt) {
             std::snprintf(buf, sizeof buf,
@@ -429,11 +448,35 @@ multisite::LatentCorrelations FitLatentCorrelations(
             said_amt = true;
           }
         }
+        // The amounts' deviates on days wet at both: how often both reach
+        // the threshold together.
+        const double kept_rho = amount_deviates(w, rho_amt);
+        double rho_occ;
+        // With the annual cycle, a month's own occurrence needs its own
+        // days wet at both; without them the cycle of the others stands in.
+        const bool own_occurrence = (cycle ? w : counts).joint_wet >= kMinJointWet;
+        if (own_occurrence && w.rain_days > 0 && !std::isnan(target.joint_wet)) {
+          rho_occ = occurrence(window, shift.joint_wet, kept_rho);
+        } else {
+          if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year, 0.0, kept_rho) : 0.0;
+          rho_occ = year_occ;
+          if (!said_occ) {
+            std::snprintf(buf, sizeof buf,
+                          "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
+                          "occurrence from %s",
+                          pair.c_str(), w.joint_wet, m, kMinJointWet,
+                          whole.joint_wet < kMinJointWet ? "none (independent)"
+                          : cycle                        ? "the annual cycle of the other months"
+                                                         : "the whole year");
+            notes->push_back(buf);
+            said_occ = true;
+          }
+        }
         double t[3];
         static const char* kVar[3] = {"maximum temperatures", "minimum temperatures", "radiation"};
         for (int v = 0; v < 3; ++v) {
-          if (w.anomaly[v].n >= kMinAnomalyDays) {
-            t[v] = std::clamp(w.anomaly[v].Correlation() + shift.anomaly[v], -1.0, 1.0);
+          if (counts.anomaly[v].n >= kMinAnomalyDays && !std::isnan(target.anomaly[v])) {
+            t[v] = std::clamp(target.anomaly[v] + shift.anomaly[v], -1.0, 1.0);
           } else {
             if (std::isnan(year_t[v])) {
               year_t[v] = whole.anomaly[v].n >= kMinAnomalyDays ? whole.anomaly[v].Correlation() : 0.0;
@@ -454,10 +497,24 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         double rho_res[3];
         FitResidualDraws(t, rho_res);
-        const double values[kSlotCount] = {rho_occ, rho_amt, rho_res[0], rho_res[1], rho_res[2]};
+        const double v[kSlotCount] = {rho_occ, rho_amt, rho_res[0], rho_res[1], rho_res[2]};
+        for (int s = 0; s < kSlotCount; ++s) values[m - 1][s] = v[s];
+        occ_weight[m - 1] = own_occurrence ? w.joint_wet : 0.0;
+      }
+      if (cycle) {
+        // The occurrence's latent correlations of the months, each from the
+        // month's own days and wet-day probabilities, smoothed by the cycle.
+        double occ[12];
+        for (int k = 0; k < 12; ++k) occ[k] = values[k][multisite::kOccurrence];
+        for (int m = 1; m <= 12; ++m) {
+          const double c = AnnualCycleAt(occ, occ_weight, m);
+          if (!std::isnan(c)) values[m - 1][multisite::kOccurrence] = std::clamp(c, -0.99, 0.999);
+        }
+      }
+      for (int m = 1; m <= 12; ++m) {
         for (int s = 0; s < kSlotCount; ++s) {
           Matrix& mat = out.m[m - 1][s];
-          mat(a, b) = mat(b, a) = std::round(values[s] * 1e4) / 1e4;
+          mat(a, b) = mat(b, a) = std::round(values[m - 1][s] * 1e4) / 1e4;
         }
       }
     }

@@ -17,23 +17,27 @@ namespace vork::stats {
 double BivariateUpper(double a, double b, double rho);
 
 // The correlation of two stations' chained Box-Muller deviates whose
-// uniforms have latent correlation rho: the product of its two factors,
-// the radius's (from the carried uniform) and the cosine's (from the new).
-double RadiusFactor(double rho);
+// uniforms have latent correlation rho (-1 to 1, the uniforms as
+// vork-multisite makes them of its normals): the product of its two
+// factors, the radius's (from the carried uniform) and the cosine's (from
+// the new). The radius's depends also on the correlation rho_half of the
+// normals that pick the carried uniforms' halves.
+double RadiusFactor(double rho, double rho_half);
 double CosineFactor(double rho);
 
 // The long-run probability that both stations have a wet day, for wet-draw
 // probabilities p[state] (0 after a dry day, 1 after a wet one), kept
-// shares k (the wet draws of at least 1 mm) and latent correlation rho of
-// the occurrence draws.
+// shares k (the wet draws of at least 1 mm), latent correlation rho of
+// the occurrence draws and correlation kept_rho of the two amounts' normal
+// deviates (both are kept when both deviates are above their quantiles).
 double JointWetProbability(const double pa[2], double ka, const double pb[2], double kb,
-                           double rho);
+                           double rho, double kept_rho = 0.0);
 
 // The cross-station correlations of the residuals of maximum, minimum
 // temperature and radiation when the day's three residual draws have latent
 // correlations rho.
 void ResidualCorrelations(const double rho[3], double t[3]);
-// The rho (each 0 to 1) whose residual correlations come nearest to target,
+// The rho (each -1 to 1) whose residual correlations come nearest to target,
 // by least squares.
 void FitResidualDraws(const double target[3], double rho[3]);
 

@@ -41,14 +41,16 @@ void Usage(std::FILE* to) {
                "wrote from them (paths relative to TABLE.csv's folder).\n"
                "\n"
                "The fit writes LATENT.csv, the latent correlations vork-multisite reads:\n"
-               "per month (from the days of the month and its two neighbours; --window\n"
-               "5, 7, 9 or 11 months centred on it, 1 the month alone, 12 the whole year)\n"
-               "and pair,\n"
+               "per month and pair (each correlation of the months an annual cycle, a\n"
+               "mean and first harmonic fitted to the months' own; --window 3, 5, 7, 9\n"
+               "or 11 the months centred on each month instead, 1 the month alone, 12 the\n"
+               "whole year),\n"
                "of the occurrence draws (from the joint probability of wet days), the\n"
                "amount draws (the correlation of the amounts' normal scores when both are\n"
                "wet) and the three residual draws (the correlations of the maximum and\n"
                "minimum temperature and radiation anomalies, from each station's means of\n"
-               "the month, wet and dry days apart). Every matrix is made positive definite.\n"
+               "the months, wet and dry days apart, interpolated to the day). Every matrix\n"
+               "is made positive definite.\n"
                "\n"
                "--refine RUN_DIR runs vork-multisite on a copy of the group's working\n"
                "directory RUN_DIR (its years; some hundreds are enough) and aims the\n"
@@ -209,7 +211,7 @@ int MultisiteMain(int argc, char** argv) {
   std::vector<std::string> files;
   std::string check_dir, refine_dir;
   int32_t rounds = 2;
-  int32_t window = 3;
+  int32_t window = kAnnualCycle;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -233,9 +235,11 @@ int MultisiteMain(int argc, char** argv) {
       }
       if (arg == "--window") {
         auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), window);
-        if (ec != std::errc() || p != v.data() + v.size() || window < 1 || window > 12 ||
-            (window % 2 == 0 && window != 12)) {
-          return Fail("--window needs 1, 3, 5, 7, 9, 11 or 12 months, not " + v);
+        if (v == "annual") {
+          window = kAnnualCycle;
+        } else if (ec != std::errc() || p != v.data() + v.size() || window < 1 || window > 12 ||
+                   (window % 2 == 0 && window != 12)) {
+          return Fail("--window needs annual or 1, 3, 5, 7, 9, 11 or 12 months, not " + v);
         }
         continue;
       }
@@ -345,17 +349,34 @@ int MultisiteMain(int argc, char** argv) {
         double worst = 0;
         for (size_t a = 0; a < names.size(); ++a) {
           for (size_t b = a + 1; b < names.size(); ++b) {
+            TargetShift miss[12];
             for (int m = 1; m <= 12; ++m) {
               const PairSummary o = SummarisePair(g, a, b, m), r = SummarisePair(sim, a, b, m);
-              TargetShift& t = shifts[g.PairIndex(a, b) * 12 + m - 1];
-              auto step = [&](double* shift, double obs, double got) {
+              auto step = [&](double* out, double obs, double got) {
                 if (std::isnan(obs) || std::isnan(got)) return;
-                *shift += obs - got;
+                *out = obs - got;
                 worst = std::max(worst, std::fabs(obs - got));
               };
-              step(&t.joint_wet, o.joint_wet, r.joint_wet);
-              step(&t.amount, o.amount, r.amount);
-              for (int v = 0; v < kPairVarCount; ++v) step(&t.anomaly[v], o.anomaly[v], r.anomaly[v]);
+              step(&miss[m - 1].joint_wet, o.joint_wet, r.joint_wet);
+              step(&miss[m - 1].amount, o.amount, r.amount);
+              for (int v = 0; v < kPairVarCount; ++v) {
+                step(&miss[m - 1].anomaly[v], o.anomaly[v], r.anomaly[v]);
+              }
+            }
+            // A month's statistics are those of its window, made by the
+            // window's months' correlations: each month's target moves by
+            // the mean miss of its window. Moving it by its own miss would
+            // feed a pattern alternating from month to month (which a
+            // three-month window turns over) and grow it round by round.
+            for (int m = 1; m <= 12; ++m) {
+              TargetShift& t = shifts[g.PairIndex(a, b) * 12 + m - 1];
+              const std::vector<int> months = WindowMonths(m, window);
+              const double k = 1.0 / static_cast<double>(months.size());
+              for (int w : months) {
+                t.joint_wet += k * miss[w - 1].joint_wet;
+                t.amount += k * miss[w - 1].amount;
+                for (int v = 0; v < kPairVarCount; ++v) t.anomaly[v] += k * miss[w - 1].anomaly[v];
+              }
             }
           }
         }

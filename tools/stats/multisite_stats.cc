@@ -94,6 +94,26 @@ bool SeriesFromDailyFile(const std::string& text, const std::string& name, Daily
   return true;
 }
 
+namespace {
+
+// Where day number `day` falls in its month: 0 at its start, 1 at its end,
+// 0.5 in the middle of its middle day.
+double PlaceInMonth(int32_t day) {
+  // Civil date from the day number (days from 1 March of year 0).
+  const int32_t z = day + 719468;
+  const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int32_t doe = z - era * 146097;
+  const int32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int32_t mp = (5 * doy + 2) / 153;
+  const int32_t dom = doy - (153 * mp + 2) / 5 + 1;
+  const int32_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int32_t year = yoe + era * 400 + (month <= 2);
+  return (dom - 0.5) / MonthLength(year, month);
+}
+
+}  // namespace
+
 GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
   GroupStatistics g;
   g.n = series.size();
@@ -105,6 +125,19 @@ GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
   // normal scores of its wet-day amounts by month.
   struct Own {
     double sum[kPairVarCount][12][2] = {}, count[kPairVarCount][12][2] = {};
+    // The day's mean: the means of the calendar months either side,
+    // interpolated to the day from the months' middles, so that what the
+    // stations share of the climate's change within a month (fast in
+    // spring and autumn) does not count as correlated weather. A month
+    // without such days on a side keeps its own mean.
+    double Mean(int k, int m, bool wet, double place) const {
+      const double own_mean = sum[k][m - 1][wet] / count[k][m - 1][wet];
+      const int side = place < 0.5 ? -1 : 1;
+      const int n = (m - 1 + side + 12) % 12;
+      if (count[k][n][wet] == 0) return own_mean;
+      const double t = std::fabs(place - 0.5);
+      return own_mean + t * (sum[k][n][wet] / count[k][n][wet] - own_mean);
+    }
     std::vector<float> score;       // by day; NaN unless wet
     std::vector<int32_t> last_wet;  // by day: the latest wet day before it, or -1
   };
@@ -176,6 +209,7 @@ GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
         const size_t db = static_cast<size_t>(day - sb.first_day);
         const int m = sa.month[da];
         if (m == 0 || sb.month[db] == 0) continue;
+        const double place = PlaceInMonth(day);
         PairMonth& pm = g.pair[p * 12 + m - 1];
         const float ra = sa.rain[da], rb = sb.rain[db];
         const bool rain_known = !std::isnan(ra) && !std::isnan(rb);
@@ -198,9 +232,8 @@ GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
         const float vb[kPairVarCount] = {sb.tmax[db], sb.tmin[db], sb.rad[db]};
         for (int k = 0; k < kPairVarCount; ++k) {
           if (std::isnan(va[k]) || std::isnan(vb[k])) continue;
-          const double ca = own[a].count[k][m - 1][wa], cb = own[b].count[k][m - 1][wb];
-          pm.anomaly[k].Add(va[k] - own[a].sum[k][m - 1][wa] / ca,
-                            vb[k] - own[b].sum[k][m - 1][wb] / cb);
+          pm.anomaly[k].Add(va[k] - own[a].Mean(k, m, wa, place),
+                            vb[k] - own[b].Mean(k, m, wb, place));
         }
       }
     }
@@ -210,6 +243,7 @@ GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series) {
 
 std::vector<int> WindowMonths(int m, int window) {
   std::vector<int> months;
+  if (window == kAnnualCycle) return {m};
   if (window >= 12) {
     for (int k = 1; k <= 12; ++k) months.push_back(k);
     return months;
@@ -218,11 +252,87 @@ std::vector<int> WindowMonths(int m, int window) {
   return months;
 }
 
+namespace {
+PairSummary WindowSummary(const GroupStatistics& g, size_t p, const std::vector<int>& months);
+}  // namespace
+
+// The normal equations of three unknowns, solved by Cramer's rule.
+double AnnualCycleAt(const double value[12], const double weight[12], int month) {
+  double m[3][3] = {}, r[3] = {};
+  int months = 0;
+  for (int k = 0; k < 12; ++k) {
+    if (!(weight[k] > 0) || std::isnan(value[k])) continue;
+    ++months;
+    const double t = 2 * M_PI * k / 12, f[3] = {1, std::cos(t), std::sin(t)};
+    for (int i = 0; i < 3; ++i) {
+      r[i] += weight[k] * f[i] * value[k];
+      for (int j = 0; j < 3; ++j) m[i][j] += weight[k] * f[i] * f[j];
+    }
+  }
+  if (months < 5) return NAN;
+  auto det = [](const double a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  const double d = det(m);
+  if (!(std::fabs(d) > 0)) return NAN;
+  double c[3];
+  for (int q = 0; q < 3; ++q) {
+    double mq[3][3];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) mq[i][j] = j == q ? r[i] : m[i][j];
+    }
+    c[q] = det(mq) / d;
+  }
+  const double t = 2 * M_PI * (month - 1) / 12;
+  return c[0] + c[1] * std::cos(t) + c[2] * std::sin(t);
+}
+
 PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int month) {
+  if (g.window == kAnnualCycle) {
+    // The months' own statistics, smoothed by the annual cycle; the counts
+    // stay the month's own.
+    PairSummary own[12];
+    const size_t p = g.PairIndex(a, b);
+    double v[5][12], w[5][12];
+    for (int k = 0; k < 12; ++k) {
+      own[k] = WindowSummary(g, p, {k + 1});
+      const PairMonth& pm = g.pair[p * 12 + k];
+      const double stat[5] = {own[k].joint_wet, own[k].amount, own[k].anomaly[0],
+                              own[k].anomaly[1], own[k].anomaly[2]};
+      const double n[5] = {pm.rain_days, pm.amount.n, pm.anomaly[0].n, pm.anomaly[1].n,
+                           pm.anomaly[2].n};
+      for (int q = 0; q < 5; ++q) {
+        v[q][k] = stat[q];
+        w[q][k] = n[q];
+      }
+    }
+    // The share of days wet at both follows each month's wet-day
+    // fractions: the cycle smooths its excess over the product of the two
+    // stations' fractions (a difference, which the months' noise leaves
+    // unbiased, unlike a ratio), and the month's own product is added back.
+    double excess[12], product[12];
+    for (int k = 0; k < 12; ++k) {
+      const PairMonth& pm = g.pair[p * 12 + k];
+      product[k] = pm.rain_days > 0 ? (pm.wet_a / pm.rain_days) * (pm.wet_b / pm.rain_days) : NAN;
+      excess[k] = v[0][k] - product[k];
+    }
+    PairSummary s = own[month - 1];
+    s.joint_wet = AnnualCycleAt(excess, w[0], month) + product[month - 1];
+    s.amount = AnnualCycleAt(v[1], w[1], month);
+    for (int q = 0; q < kPairVarCount; ++q) s.anomaly[q] = AnnualCycleAt(v[2 + q], w[2 + q], month);
+    return s;
+  }
+  return WindowSummary(g, g.PairIndex(a, b), WindowMonths(month, g.window));
+}
+
+namespace {
+
+PairSummary WindowSummary(const GroupStatistics& g, size_t p, const std::vector<int>& months) {
   PairSummary s;
   PairMonth w;
-  const size_t p = g.PairIndex(a, b);
-  for (int k : WindowMonths(month, g.window)) {
+  for (int k : months) {
     const PairMonth& pm = g.pair[p * 12 + k - 1];
     w.rain_days += pm.rain_days;
     w.joint_wet += pm.joint_wet;
@@ -236,5 +346,7 @@ PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int mont
   for (int v = 0; v < kPairVarCount; ++v) s.anomaly[v] = w.anomaly[v].Correlation();
   return s;
 }
+
+}  // namespace
 
 }  // namespace vork::stats

@@ -69,13 +69,20 @@ struct StationMonth {
   double days = 0, wet = 0;
 };
 
+// The window of the annual cycle: each correlation of a month is that of
+// the mean and first harmonic fitted, weighted by their days, to the twelve
+// months' own (the share of days wet at both stays the month's own).
+inline constexpr int kAnnualCycle = 0;
+
 struct GroupStatistics {
   size_t n = 0;
   std::vector<StationMonth> station;  // [i * 12 + month - 1]
   std::vector<PairMonth> pair;        // [PairIndex(a, b) * 12 + month - 1]
   std::vector<double> overlap_days;   // by pair: days both have precipitation
   bool have[kPairVarCount] = {true, true, true};  // some station pair has the variable
-  int window = 3;  // months behind each month's statistics: 1, 3, 5, 7, 9, 11 or 12
+  // Months behind each month's statistics: 1, 3, 5, 7, 9, 11 or 12, or
+  // kAnnualCycle.
+  int window = kAnnualCycle;
   size_t PairIndex(size_t a, size_t b) const {  // a < b
     return a * n - a * (a + 1) / 2 + (b - a - 1);
   }
@@ -87,7 +94,8 @@ struct GroupStatistics {
 GroupStatistics ComputeGroupStatistics(const std::vector<DailySeries>& series);
 
 // The months of month m's window of `window` months centred on it (12:
-// the whole year).
+// the whole year; the annual cycle: the month alone, whose statistics the
+// cycle then smooths).
 std::vector<int> WindowMonths(int m, int window);
 
 // The statistics shown in the check, by month (the sums of its window).
@@ -96,6 +104,11 @@ struct PairSummary {
   double rain_days = 0, joint_wet_days = 0;
 };
 PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int month);
+
+// The mean and first harmonic fitted to value[k] (month k + 1) by least
+// squares weighted by weight[k] (months without weight or value left out),
+// at `month`; NaN with fewer than five months.
+double AnnualCycleAt(const double value[12], const double weight[12], int month);
 
 }  // namespace vork::stats
 
