@@ -255,7 +255,8 @@ TEST_F(BatchTest, ManifestHoldsEachOutputsHashesAsWrittenAndMasked) {
     SCOPED_TRACE(batch);
     const std::string out = "out" + std::to_string(k), dest = "dest" + std::to_string(k);
     ++k;
-    ASSERT_EQ(0, Sh("'" + batch + "' split work " + out + " --shards 2")) << err_;
+    ASSERT_EQ(0, Sh("'" + batch + "' split work " + out + " --shards 2 --vork '" VORK_BINARY "'"))
+        << err_;
     ASSERT_EQ(0, Sh("'" + batch + "' run " + out + " --vork '" VORK_BINARY "'")) << err_;
     ASSERT_EQ(0, Sh("'" + batch + "' gather " + out + " " + dest)) << err_;
     const auto rows = OutputRows(dest);
