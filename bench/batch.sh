@@ -3,32 +3,30 @@
 # against its bound: the same shards run by bare `xargs -P JOBS` (no
 # markers, no hashes) and a plain `mv` of their outputs into one directory,
 # what any tool could reach on this machine at that moment. One serial vork
-# run of the same working directory is timed too: STATIONS stations of YEARS
-# years (default 1000 x 100), built by vork-bench; JOBS processes and shards
-# (default: the cores). The three take turns REPEAT times (default 3; the
-# batch and the bound swap places every turn), so that a drift of the
-# machine's speed hits them all; the medians are compared.
-#   bench/batch.sh [BUILD_DIR] [STATIONS] [YEARS] [JOBS] [REPEAT]
+# run of the same working directory is timed too. Each case is STATIONS
+# stations of YEARS years, built by vork-bench (default: two cases, 1000
+# and 300 stations x 100 years); JOBS processes and shards (default: the
+# cores). The three take turns REPEAT times (default 3; the batch and the
+# bound swap places every turn), so that a drift of the machine's speed
+# hits them all; the medians are compared. The last line sums up: the
+# batch's speed as a fraction of the bound's, case by case, with the
+# machine's load before and after.
+#   bench/batch.sh [BUILD_DIR] ["STATIONS ..."] [YEARS] [JOBS] [REPEAT]
 # Needs about 6 GB free under $TMPDIR (default /tmp) for 1000 x 100.
 set -eu
 build=$(cd "${1:-build/release}" && pwd)
-stations=${2:-1000}
+cases=${2:-1000 300}
 years=${3:-100}
 jobs=${4:-$(nproc)}
 repeat=${5:-3}
 now() { date +%s.%N; }
+load() { cut -d' ' -f1 /proc/loadavg; }
 outputs() { d=$1; shift; find "$d" -maxdepth 1 \( -name '*.OUT' -o -name '*.DLY' -o -name '*.ERR' \) "$@"; }
 
-dir=$("$build/vork-bench" --stations "$stations" --years "$years" --repeat 1 --records 0 --program /bin/true --keep |
-  sed -n 's/^  kept //p')
-[ -d "$dir" ] || { echo "vork-bench kept no working directory" >&2; exit 1; }
-trap 'rm -rf "$dir"' EXIT
-outputs "$dir" -delete
-work="$dir/work"
-mkdir "$work"
-find "$dir" -maxdepth 1 -type f -exec mv -t "$work" {} +
-# The bound's shards: those of one split.
-"$build/vork-batch" split "$work" "$dir/bound" --shards "$jobs" >/dev/null
+dir=""
+trap '[ -z "$dir" ] || rm -rf "$dir"' EXIT
+load_before=$(load)
+summary=""
 
 # Before each run every output goes, the other runs' too, and is synced
 # (each run then writes into memory the system has just freed), and the
@@ -64,51 +62,76 @@ bound() {
   done
 }
 timed() { t0=$(now); "$1"; t1=$(now); echo "$t1 - $t0" | bc; }
-times=""
-i=0
-while [ "$i" -lt "$repeat" ]; do
-  i=$((i + 1))
-  clean
-  ts=$(timed serial)
-  if [ $((i % 2)) -eq 1 ]; then
-    clean; tb=$(timed batch)
-    clean; tx=$(timed bound)
-  else
-    clean; tx=$(timed bound)
-    clean; tb=$(timed batch)
-  fi
-  times="$times$ts $tb $tx $(cat "$dir/steps")
+
+for stations in $cases; do
+  dir=$("$build/vork-bench" --stations "$stations" --years "$years" --repeat 1 --records 0 --program /bin/true --keep |
+    sed -n 's/^  kept //p')
+  [ -d "$dir" ] || { echo "vork-bench kept no working directory" >&2; exit 1; }
+  outputs "$dir" -delete
+  work="$dir/work"
+  mkdir "$work"
+  find "$dir" -maxdepth 1 -type f -exec mv -t "$work" {} +
+  # The bound's shards: those of one split.
+  "$build/vork-batch" split "$work" "$dir/bound" --shards "$jobs" >/dev/null
+
+  times=""
+  i=0
+  while [ "$i" -lt "$repeat" ]; do
+    i=$((i + 1))
+    clean
+    ts=$(timed serial)
+    if [ $((i % 2)) -eq 1 ]; then
+      clean; tb=$(timed batch)
+      clean; tx=$(timed bound)
+    else
+      clean; tx=$(timed bound)
+      clean; tb=$(timed batch)
+    fi
+    times="$times$ts $tb $tx $(cat "$dir/steps")
 "
-done
-# The gathered files of a batch run are those of a serial run, the run
-# date and time masked.
-clean
-batch
-serial
-/usr/bin/python3 - "$build/vork-batch" "$dir/gathered" "$work" <<'EOF'
+  done
+  printf '%s' "$times" | awk -v s="$stations" -v y="$years" -v j="$jobs" -v r="$repeat" -v out="$dir/ratio" '
+    function median(a, n,   i, k, t) {
+      for (i = 2; i <= n; i++) for (k = i; k > 1 && a[k - 1] > a[k]; k--) { t = a[k]; a[k] = a[k - 1]; a[k - 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+    { n++; ser[n] = $1; bat[n] = $2; xa[n] = $3; ratio[n] = $3 / $2; sp[n] = $4; ru[n] = $5; ga[n] = $6
+      line = line sprintf("  %.2f/%.2f/%.2f", $1, $2, $3) }
+    END {
+      printf "%d stations x %d years, %d jobs, %d turns (serial/batch/bound s:%s)\n", s, y, j, r, line
+      ms = median(ser, n); mb = median(bat, n); mx = median(xa, n)
+      printf "  serial vork:                     %7.2f s (median)\n", ms
+      printf "  vork-batch split+run+gather:     %7.2f s (median)  speed-up %.1fx\n", mb, ms / mb
+      printf "    split %.2f s, run %.2f s, gather %.2f s (medians)\n", median(sp, n), median(ru, n), median(ga, n)
+      printf "  bound (xargs -P%-2d, then mv):     %7.2f s (median)  speed-up %.1fx\n", j, mx, ms / mx
+      printf "  vork-batch / bound speed:        %7.2f (median of the turns %.2f)\n", mx / mb, median(ratio, n)
+      printf "%.2f\n", mx / mb > out }'
+  # The gathered files of a batch run are those of a serial run, the run
+  # date and time masked.
+  clean
+  batch
+  serial
+  /usr/bin/python3 - "$build/vork-batch" "$dir/gathered" "$work" <<'PY'
 import importlib.machinery, importlib.util, os, sys
 loader = importlib.machinery.SourceFileLoader("vork_batch", sys.argv[1])
 spec = importlib.util.spec_from_loader("vork_batch", loader)
 vb = importlib.util.module_from_spec(spec)
 loader.exec_module(vb)
 names = [n for n in os.listdir(sys.argv[2]) if n.endswith((".OUT", ".DLY", ".ERR"))]
+serial = [n for n in os.listdir(sys.argv[3]) if n.endswith((".OUT", ".DLY", ".ERR"))]
+if sorted(names) != sorted(serial):
+    sys.exit("the batch run gathered other files than the serial run wrote")
 for n in names:
     got, want = (open(os.path.join(d, n), "rb").read() for d in sys.argv[2:4])
     if vb.masked(got) != vb.masked(want):
         sys.exit(f"batch output {n} differs from the serial run's")
 print(f"  {len(names)} gathered files equal to the serial run's (run date masked)")
-EOF
-printf '%s' "$times" | awk -v s="$stations" -v y="$years" -v j="$jobs" -v r="$repeat" '
-  function median(a, n,   i, k, t) {
-    for (i = 2; i <= n; i++) for (k = i; k > 1 && a[k - 1] > a[k]; k--) { t = a[k]; a[k] = a[k - 1]; a[k - 1] = t }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
-  { n++; ser[n] = $1; bat[n] = $2; xa[n] = $3; ratio[n] = $3 / $2; sp[n] = $4; ru[n] = $5; ga[n] = $6
-    line = line sprintf("  %.2f/%.2f/%.2f", $1, $2, $3) }
-  END {
-    printf "%d stations x %d years, %d jobs, %d turns (serial/batch/bound s:%s)\n", s, y, j, r, line
-    ms = median(ser, n); mb = median(bat, n); mx = median(xa, n)
-    printf "  serial vork:                     %7.2f s (median)\n", ms
-    printf "  vork-batch split+run+gather:     %7.2f s (median)  speed-up %.1fx\n", mb, ms / mb
-    printf "    split %.2f s, run %.2f s, gather %.2f s (medians)\n", median(sp, n), median(ru, n), median(ga, n)
-    printf "  bound (xargs -P%-2d, then mv):     %7.2f s (median)  speed-up %.1fx\n", j, mx, ms / mx
-    printf "  vork-batch / bound speed:        %7.2f (median of the turns %.2f)\n", mx / mb, median(ratio, n) }'
+PY
+  ratio=$(cat "$dir/ratio")
+  target=""
+  [ "$stations" -ge 1000 ] && target=" (target 0.85)"
+  [ "$stations" -lt 1000 ] && [ "$stations" -ge 300 ] && target=" (target 0.60)"
+  summary="$summary, ${stations}x$years $ratio$target"
+  rm -rf "$dir"
+  dir=""
+done
+echo "summary: vork-batch / bound speed, $jobs jobs, load $load_before before, $(load) after:${summary#,}"

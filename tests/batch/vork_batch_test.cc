@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/daily_record.h"
+#include "stats/sha256.h"
 #include "support/run_date.h"
 #include "support/scratch_dir.h"
 
@@ -89,9 +90,9 @@ class BatchTest : public ::testing::Test {
     }
   }
 
-  // The masked output hashes of a gathered manifest, by file.
-  std::map<std::string, std::string> OutputHashes(const std::string& dest) const {
-    std::map<std::string, std::string> hashes;
+  // The output rows of a gathered manifest, each as its columns.
+  std::vector<std::vector<std::string>> OutputRows(const std::string& dest) const {
+    std::vector<std::vector<std::string>> rows;
     for (const auto& line : dir_.Lines(dest + "/MANIFEST.tsv")) {
       std::vector<std::string> cols;
       size_t at = 0;
@@ -99,8 +100,15 @@ class BatchTest : public ::testing::Test {
         cols.push_back(line.substr(at, tab - at));
       }
       cols.push_back(line.substr(at));
-      if (cols.size() == 10 && cols[5] == "output") hashes[cols[7]] = cols[9];
+      if (cols.size() == 10 && cols[5] == "output") rows.push_back(cols);
     }
+    return rows;
+  }
+
+  // The masked output hashes of a gathered manifest, by file.
+  std::map<std::string, std::string> OutputHashes(const std::string& dest) const {
+    std::map<std::string, std::string> hashes;
+    for (const auto& cols : OutputRows(dest)) hashes[cols[7]] = cols[9];
     return hashes;
   }
 
@@ -161,6 +169,21 @@ class BatchTest : public ::testing::Test {
     return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
   }
 
+  // The processes whose parent is `parent` and whose name is `name`.
+  static std::vector<pid_t> Children(pid_t parent, const std::string& name) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string stat = ReadFile(entry.path().string() + "/stat");
+      const size_t open = stat.find(" ("), close = stat.rfind(')');
+      if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+      if (stat.substr(open + 2, close - open - 2) == name &&
+          std::atoi(stat.c_str() + close + 4) == parent) {
+        found.push_back(std::atoi(stat.c_str()));
+      }
+    }
+    return found;
+  }
+
   // A vork that never ends by itself; it notes its process id in `started`.
   void PutSlowVork() {
     dir_.PutText("slow-vork", "#!/bin/sh\necho $$ >started\nexec sleep 120\n");
@@ -218,6 +241,31 @@ TEST_F(BatchTest, EveryEngineGivesTheSerialRunsFiles) {
     EXPECT_EQ(3 * kStations.size(), hashes.size());
     if (first_hashes.empty()) first_hashes = hashes;
     EXPECT_TRUE(hashes == first_hashes);
+  }
+}
+
+// Each output's row in the manifest holds the SHA-256 of the file as
+// written and with its run date blanked, whether vork-batch-hash hashed it
+// or vork-batch by itself (a copy of the script with no helper beside it).
+TEST_F(BatchTest, ManifestHoldsEachOutputsHashesAsWrittenAndMasked) {
+  fs::create_directory(Path("alone"));
+  fs::copy_file(BatchPath(), Path("alone/vork-batch"));
+  int k = 0;
+  for (const std::string& batch : {BatchPath(), Path("alone/vork-batch")}) {
+    SCOPED_TRACE(batch);
+    const std::string out = "out" + std::to_string(k), dest = "dest" + std::to_string(k);
+    ++k;
+    ASSERT_EQ(0, Sh("'" + batch + "' split work " + out + " --shards 2 --vork '" VORK_BINARY "'"))
+        << err_;
+    ASSERT_EQ(0, Sh("'" + batch + "' run " + out + " --vork '" VORK_BINARY "'")) << err_;
+    ASSERT_EQ(0, Sh("'" + batch + "' gather " + out + " " + dest)) << err_;
+    const auto rows = OutputRows(dest);
+    EXPECT_EQ(3 * kStations.size(), rows.size());
+    for (const auto& cols : rows) {
+      const std::string text = ReadFile(Path(dest + "/" + cols[7]));
+      EXPECT_EQ(stats::Sha256Hex(text), cols[8]) << cols[7];
+      EXPECT_EQ(stats::Sha256Hex(MaskRunDate(text)), cols[9]) << cols[7];
+    }
   }
 }
 
@@ -369,6 +417,41 @@ TEST_F(BatchTest, ChangedOrMissingOutputRunsItsShardAgain) {
     ASSERT_EQ(0, Batch(std::string("gather out dest ") + c.gather)) << err_;
     ExpectSameOutputs("dest", "serial", kStations);
   }
+}
+
+// After a gather, an output removed from DEST runs its shard again, and
+// the next gather replaces the earlier gather's copies of that shard's
+// other outputs; a copy changed in DEST is no copy of the earlier gather's
+// and is kept, named, until it is moved away.
+TEST_F(BatchTest, ShardRunAgainAfterGatherIsGatheredAgain) {
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  ASSERT_EQ(0, Batch("split work out --stations-per-shard 4")) << err_;
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+
+  // A second later: the rerun's reports carry another run time.
+  ASSERT_EQ(0, Script("rm dest/A01.DLY && sleep 1"));
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  EXPECT_TRUE(Has(out_, "2 of 3 shards finished already, skipped")) << out_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  ExpectSameOutputs("dest", "serial", kStations);
+
+  ASSERT_EQ(0, Script("printf X >>dest/A05.OUT && cp dest/A05.OUT changed.OUT"));
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  EXPECT_EQ(1, Batch("gather out dest"));
+  EXPECT_TRUE(Has(err_, Path("dest/A05.OUT") + " exists already")) << err_;
+  EXPECT_EQ(1, std::count(err_.begin(), err_.end(), '\n')) << err_;
+  EXPECT_EQ(ReadFile(Path("changed.OUT")), ReadFile(Path("dest/A05.OUT")));
+  EXPECT_TRUE(dir_.Exists("out/shard-0002/A06.OUT")) << "nothing is moved";
+  ASSERT_EQ(0, Script("rm dest/A05.OUT"));
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  ExpectSameOutputs("dest", "serial", kStations);
+  // The manifest is the new run's.
+  for (const auto& cols : OutputRows("dest")) {
+    EXPECT_EQ(stats::Sha256Hex(ReadFile(Path("dest/" + cols[7]))), cols[8]) << cols[7];
+  }
+  EXPECT_EQ(ReadFile(Path("out/MANIFEST.tsv")), ReadFile(Path("dest/MANIFEST.tsv")));
 }
 
 // A shard run again that fails keeps no marker of its earlier run, and
@@ -560,6 +643,9 @@ TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
     EXPECT_EQ(1, BatchRun("out"));
     EXPECT_TRUE(Has(err_, "is in use by another vork-batch (run, process " + std::to_string(pid)))
         << err_;
+    // Its hashing helpers end with it too (the name as the system keeps it: 15 characters).
+    const std::vector<pid_t> hashers = Children(pid, "vork-batch-hash");
+    EXPECT_FALSE(hashers.empty());
 
     kill(c.group ? -pid : pid, c.signal);
     ASSERT_EQ(c.status, WaitEnd(pid, 20)) << dir_.Text("first.err");
@@ -570,6 +656,8 @@ TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
       usleep(10000);
     }
     for (pid_t v : vorks) EXPECT_FALSE(Alive(v)) << "vork " << v << " still runs";
+    for (int i = 0; i < 500 && std::any_of(hashers.begin(), hashers.end(), Alive); ++i) usleep(10000);
+    for (pid_t h : hashers) EXPECT_FALSE(Alive(h)) << "vork-batch-hash " << h << " still runs";
     for (const char* shard : {"out/shard-0001", "out/shard-0002", "out/shard-0003"}) {
       EXPECT_EQ(c.failed, dir_.Text(std::string(shard) + "/FAILED")) << shard;
       EXPECT_FALSE(dir_.Exists(std::string(shard) + "/DONE.sha256")) << shard;

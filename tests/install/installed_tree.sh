@@ -37,6 +37,15 @@ done
 "$prefix/bin/vork-plot" --list-series --observed ../data/seattle-weather-2012-2015.csv \
   SEATTLE.OUT >"$scratch/series" 2>&1 || fail "vork-plot --list-series failed: $(head -c 300 "$scratch/series")"
 
+# vork-batch from the install: vork beside it, its hashing helper in libexec.
+cp -R "$doc/examples/run" "$scratch/batch-work"
+"$prefix/bin/vork-batch" split "$scratch/batch-work" "$scratch/shards" --shards 2 >/dev/null &&
+  "$prefix/bin/vork-batch" run "$scratch/shards" >/dev/null &&
+  "$prefix/bin/vork-batch" gather "$scratch/shards" "$scratch/gathered" >/dev/null ||
+  fail "vork-batch split, run or gather failed on the installed example"
+cmp -s "$scratch/gathered/SEATTLE.ERR" SEATTLE.ERR || fail "vork-batch gathered another SEATTLE.ERR"
+[ -x "$prefix/libexec/vork/vork-batch-hash" ] || fail "no vork-batch-hash in libexec/vork"
+
 cd "$scratch/examples/multisite"
 "$prefix/bin/vork-multisite" LATENT.csv >/dev/null || fail "vork-multisite failed on the installed example"
 "$prefix/bin/vork-stats" --multisite TABLE.csv --check . CHECK.csv >/dev/null 2>&1 ||
