@@ -630,18 +630,24 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         return count > 0 ? sum / count : 1.0;
       };
-      // The scores' correlation is of the days both kept, a corner of the
-      // deviates' joint distribution, and so weaker than the deviates'.
-      auto amount = [&](const PairMonth& w, double target, const std::vector<int>& months) {
+      // The amounts' latent correlation of a target and, in *corner, the
+      // one that gives the target on the days both keep: the corner of the
+      // deviates' joint distribution above both thresholds, whose scores
+      // correlate less. The corner's decides which wet draws both keep; the
+      // one written stays the deviates' own, which a run's misses
+      // (--refine) aim more steadily.
+      auto amount = [&](const PairMonth& w, double target, const std::vector<int>& months,
+                        double* corner) {
         const double ka = kept_share(a, months), kb = kept_share(b, months);
-        return Invert(
+        *corner = Invert(
             [&](double rho) { return KeptScoreCorrelation(amount_deviates(w, rho), ka, kb); },
             target);
+        return Invert([&](double rho) { return amount_deviates(w, rho); }, target);
       };
       std::vector<int> year(12);
       for (int m = 1; m <= 12; ++m) year[m - 1] = m;
       const PairMonth whole = sum(year);
-      double year_occ = NAN, year_amt = NAN, year_t[3] = {NAN, NAN, NAN};
+      double year_occ = NAN, year_amt = NAN, year_corner = 0, year_t[3] = {NAN, NAN, NAN};
       bool said_occ = false, said_amt = false, said_t[3] = {};
       const bool cycle = g.window == kAnnualCycle;
       double values[12][kSlotCount], occ_weight[12], kept_rho[12];
@@ -653,14 +659,17 @@ multisite::LatentCorrelations FitLatentCorrelations(
         if (shifts != nullptr) shift = (*shifts)[p * 12 + m - 1];
         const PairSummary target = SummarisePair(g, a, b, m);
         const PairMonth& counts = cycle ? whole : w;
-        double rho_amt;
+        double rho_amt, rho_corner = 0;
         if (counts.amount.n >= kMinAmountPairs && !std::isnan(target.amount)) {
-          rho_amt = amount(w, target.amount + shift.amount, window);
+          rho_amt = amount(w, target.amount + shift.amount, window, &rho_corner);
         } else {
           if (std::isnan(year_amt)) {
-            year_amt = whole.amount.n >= kMinAmountPairs ? amount(whole, whole.amount.Correlation(), year) : 0.0;
+            year_amt = whole.amount.n >= kMinAmountPairs
+                           ? amount(whole, whole.amount.Correlation(), year, &year_corner)
+                           : 0.0;
           }
           rho_amt = year_amt;
+          rho_corner = year_corner;
           if (!said_amt) {
             std::snprintf(buf, sizeof buf,
                           "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
@@ -673,7 +682,7 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         // The amounts' deviates on days wet at both: how often both reach
         // the threshold together.
-        kept_rho[m - 1] = amount_deviates(w, rho_amt);
+        kept_rho[m - 1] = amount_deviates(w, rho_corner);
         values[m - 1][multisite::kAmount] = rho_amt;
       }
       // The program's days of the pair, where both stations' rows are known:
