@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "stats/multisite_fit.h"
 
@@ -57,6 +59,86 @@ TEST(MultisiteFit, ResidualDrawsRecoverTheirCorrelations) {
     double fitted[3];
     FitResidualDraws(t, fitted);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(fitted[i], rho[i], 0.01) << i;
+  }
+}
+
+// A WPM1 text of the given rainfall rows (the other rows plausible).
+std::string Wpm1Text(const double pwd[12], const double pww[12]) {
+  std::string text = "STATION\r\nROWS\r\n";
+  auto row = [&](auto value) {
+    char buf[16];
+    for (int m = 0; m < 12; ++m) {
+      std::snprintf(buf, sizeof buf, "%6.2f", value(m));
+      text += buf;
+    }
+    text += "\r\n";
+  };
+  row([](int) { return 12.0; });
+  row([](int) { return 4.0; });
+  row([](int) { return 3.0; });
+  row([](int) { return 2.5; });
+  row([](int m) { return 50.0 + 5 * m; });  // RMO
+  row([](int) { return 6.0; });              // SD
+  row([](int) { return 2.0; });              // SKEW
+  row([&](int m) { return pwd[m]; });
+  row([&](int m) { return pww[m]; });
+  return text;
+}
+
+TEST(MultisiteFit, TheProgramsDaysOfAPair) {
+  double pwd[12], pww[12];
+  for (int m = 0; m < 12; ++m) pwd[m] = 0.2, pww[m] = 0.6;
+  pwd[6] = 0.4;  // July
+  StationDrawProbabilities s;
+  SetDayByDayRain(Wpm1Text(pwd, pww), &s);
+  ASSERT_EQ(s.kept.size(), 1461u);  // the leap cycle
+  // 16 July is July's own (and the 0.001 the draw adds); 1 July is June's
+  // and July's halves, 31 July July's and August's.
+  EXPECT_EQ(s.month[196], 7);
+  EXPECT_NEAR(s.after_dry[196], 0.401, 1e-6);
+  EXPECT_NEAR(s.after_dry[181], 0.301, 1e-6);
+  EXPECT_NEAR(s.after_dry[211], 0.301, 0.007);
+  EXPECT_NEAR(s.after_wet[181], 0.601, 1e-6);
+  for (double k : s.kept) ASSERT_TRUE(k > 0.3 && k < 1) << k;
+  // Rows the program would not keep as written: no day tables.
+  StationDrawProbabilities none;
+  pww[3] = 0.15;
+  SetDayByDayRain(Wpm1Text(pwd, pww), &none);
+  EXPECT_TRUE(none.kept.empty());
+
+  // Over days that are all alike, the pair's walk is the stationary chain.
+  StationDrawProbabilities a = s, b = s;
+  for (size_t d = 0; d < a.kept.size(); ++d) {
+    a.after_dry[d] = 0.3, a.after_wet[d] = 0.7, a.kept[d] = 0.9;
+    b.after_dry[d] = 0.2, b.after_wet[d] = 0.6, b.kept[d] = 0.8;
+  }
+  const double pa[2] = {0.3, 0.7}, pb[2] = {0.2, 0.6};
+  const std::vector<double> rhos = {-0.5, 0.0, 0.5, 0.95};
+  double kept_rho[12];
+  for (double& k : kept_rho) k = 0.4;
+  std::vector<std::array<double, 12>> per_day;
+  DayByDayJointWet(a, b, rhos, kept_rho, &per_day);
+  ASSERT_EQ(per_day.size(), rhos.size());
+  for (size_t r = 0; r < rhos.size(); ++r) {
+    const double chain = JointWetProbability(pa, 0.9, pb, 0.8, rhos[r], 0.4);
+    for (int m = 0; m < 12; ++m) EXPECT_NEAR(per_day[r][m], chain, 1e-9) << rhos[r] << " " << m;
+  }
+}
+
+TEST(MultisiteFit, AmountScoresOfTheDaysBothKeep) {
+  // The normal scores of the wet days' amounts correlate less than the
+  // deviates: only the corner above both thresholds is seen (values from
+  // a simulation of two million normal pairs).
+  const struct {
+    double c, ka, kb, scores, tolerance;
+  } kCases[] = {{0.459, 1.0, 1.0, 0.459, 0.002},   // nothing dropped
+                {0.0, 0.6, 0.8, 0.0, 1e-12},
+                {0.459, 0.6, 0.6, 0.240, 0.004},
+                {0.699, 0.8, 0.8, 0.536, 0.004},
+                {0.224, 0.8, 0.8, 0.136, 0.004},
+                {-0.459, 0.6, 0.6, -0.153, 0.004}};
+  for (const auto& c : kCases) {
+    EXPECT_NEAR(KeptScoreCorrelation(c.c, c.ka, c.kb), c.scores, c.tolerance) << c.c << " " << c.ka;
   }
 }
 

@@ -6,10 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "common/input_records.h"
+#include "common/layout.h"
+#include "common/parm.h"
+#include "common/text_records.h"
 #include "generators/temperature.h"
 #include "multisite/correlation_matrix.h"
+#include "params/rain_preparation.h"
+#include "rain_model.h"
+#include "simulation/day_weather.h"
 
 namespace vork::stats {
 
@@ -137,6 +145,13 @@ constexpr double kMinJointWet = 10;       // days both wet
 constexpr double kMinAmountPairs = 20;    // days both wet, for the amounts
 constexpr double kMinAnomalyDays = 60;
 
+// The latent correlations at which the pair's days are walked.
+const std::vector<double> kRhoGrid = [] {
+  std::vector<double> g;
+  for (int i = 0; i <= 80; ++i) g.push_back(-0.99 + 1.989 * i / 80);
+  return g;
+}();
+
 }  // namespace
 
 double BivariateUpper(double a, double b, double rho) {
@@ -163,6 +178,49 @@ double RadiusFactor(double rho, double rho_half) {
          (1 - same) * ChainFactors::Interpolate(Factors().radius_apart, rho);
 }
 double CosineFactor(double rho) { return ChainFactors::Interpolate(Factors().cosine, rho); }
+
+double KeptScoreCorrelation(double c, double ka, double kb) {
+  // In the scores s the deviate is Z = PhiInverse(1 - k (1 - Phi(s))), and
+  // the pair's density is the normal one of each s times the normal
+  // copula's density at the Z's (by the trapezoid rule on a grid of s).
+  if (c == 0) return 0;
+  c = std::clamp(c, -0.999, 0.999);
+  constexpr int kSteps = 73;
+  constexpr double kLimit = 6.0, kStep = 2 * kLimit / (kSteps - 1);
+  // The grid's deviates, for the last shares asked (a fit asks for many
+  // correlations at the same shares).
+  thread_local double last_ka = -1, last_kb = -1, s[kSteps], za[kSteps], zb[kSteps], w[kSteps];
+  if (ka != last_ka || kb != last_kb) {
+    for (int i = 0; i < kSteps; ++i) {
+      s[i] = -kLimit + kStep * i;
+      w[i] = std::exp(-0.5 * s[i] * s[i]);
+      const double upper = 1 - Phi(s[i]);
+      za[i] = PhiInverse(1 - ka * upper);
+      zb[i] = PhiInverse(1 - kb * upper);
+    }
+    last_ka = ka;
+    last_kb = kb;
+  }
+  const double q = 1 - c * c;
+  double n = 0, ea = 0, eb = 0, eaa = 0, ebb = 0, eab = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    for (int j = 0; j < kSteps; ++j) {
+      const double x = za[i], y = zb[j];
+      const double f =
+          w[i] * w[j] * std::exp(-(c * c * (x * x + y * y) - 2 * c * x * y) / (2 * q));
+      n += f;
+      ea += f * s[i];
+      eb += f * s[j];
+      eaa += f * s[i] * s[i];
+      ebb += f * s[j] * s[j];
+      eab += f * s[i] * s[j];
+    }
+  }
+  ea /= n, eb /= n;
+  const double va = eaa / n - ea * ea, vb = ebb / n - eb * eb;
+  if (!(va > 0 && vb > 0)) return c;
+  return (eab / n - ea * eb) / std::sqrt(va * vb);
+}
 
 double JointWetProbability(const double pa[2], double ka, const double pb[2], double kb,
                            double rho, double kept_rho) {
@@ -298,6 +356,133 @@ void FitResidualDraws(const double target[3], double rho[3]) {
   }
 }
 
+void SetDayByDayRain(const std::string& wpm1_text, StationDrawProbabilities* out) {
+  out->after_dry.clear();
+  out->after_wet.clear();
+  out->kept.clear();
+  out->month.clear();
+  static const Layout kSkip(R"L(())L");
+  static const Layout kRow(kMonthlyRowLayout);
+  TextRecords src(wpm1_text);
+  ReadError re;
+  RainRows rows;
+  F12 skipped;
+  bool ok = kSkip.Read(&src, {}, &re) && kSkip.Read(&src, {}, &re);
+  for (int k = 0; k < 4 && ok; ++k) ok = kRow.Read(&src, {skipped}, &re);
+  ok = ok && kRow.Read(&src, {rows.rmo}, &re) && kRow.Read(&src, {rows.sd}, &re) &&
+       kRow.Read(&src, {rows.skew}, &re) && kRow.Read(&src, {rows.pwd}, &re) &&
+       kRow.Read(&src, {rows.pww}, &re);
+  if (!ok) return;
+  for (int32_t m = 1; m <= 12; ++m) {
+    if (!(rows.pww(m) > rows.pwd(m) && rows.pwd(m) > 0 && rows.pww(m) < 1)) return;
+  }
+  // Parameter preparation as the program does it for rows it keeps.
+  RainSetUp setup;
+  PrepareRainSetUp(rows, &setup);
+  for (int32_t m = 1; m <= 12; ++m) {
+    const float wet = ProgramWetDays(m, rows.pwd(m), rows.pww(m));
+    RST(1, m) = MeanRainPerWetDay(rows.rmo(m), wet);
+    RST(2, m) = rows.sd(m);
+    RST(3, m) = rows.skew(m);
+    PRW(1, m) = rows.pwd(m);
+    PRW(2, m) = rows.pww(m);
+    if (setup.exponential) {
+      RST(1, m) = RST(1, m) * setup.REXP;
+      PCF(m) = 1.0f;
+    } else {
+      PCF(m) = CorrectionFactor(setup, m, RST(1, m), rows.sd(m), rows.skew(m));
+    }
+  }
+  ForEachCycleDay([&](int32_t, int32_t IDA, int32_t ND, int32_t& MOP, int32_t month) {
+    int32_t mop = MOP;
+    WET_DRY_STATE = 1;
+    SetDayParameters(IDA, ND, mop);
+    out->after_dry.push_back(std::clamp(DAY_WET_PROB + 0.001, 0.0, 1.0));
+    WET_DRY_STATE = 2;
+    SetDayParameters(IDA, ND, MOP);
+    out->after_wet.push_back(std::clamp(DAY_WET_PROB + 0.001, 0.0, 1.0));
+    out->kept.push_back(Kept(setup, DAY_RAIN_MEAN, DAY_RAIN_STDEV, DAY_RAIN_SKEW, PCF(month)).k);
+    out->month.push_back(month);
+  });
+  WET_DRY_STATE = 1;
+}
+
+void DayByDayJointWet(const StationDrawProbabilities& a, const StationDrawProbabilities& b,
+                      const std::vector<double>& rhos, const double kept_rho[12],
+                      std::vector<std::array<double, 12>>* per_day) {
+  const size_t n = std::min(a.kept.size(), b.kept.size());
+  per_day->assign(rhos.size(), {});
+  if (n == 0) return;
+  // What does not depend on rho: the draws' thresholds on the latent normal
+  // and the chance that both amounts reach the wet-day threshold.
+  struct Day {
+    double p[2][2], k[2], z[2][2], both_kept;
+    int month;
+    size_t kind;  // the days of the cycle's years that are alike share one
+  };
+  std::vector<Day> days(n);
+  std::map<std::array<double, 5>, size_t> kinds;
+  std::vector<size_t> first_of_kind;
+  double count[12] = {};
+  for (size_t d = 0; d < n; ++d) {
+    Day& day = days[d];
+    const StationDrawProbabilities* s[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+      day.p[i][0] = s[i]->after_dry[d];
+      day.p[i][1] = s[i]->after_wet[d];
+      day.k[i] = s[i]->kept[d];
+      for (int w = 0; w < 2; ++w) day.z[i][w] = PhiInverse(1 - day.p[i][w]);
+    }
+    day.month = a.month[d];
+    const double kr = kept_rho[day.month - 1];
+    day.both_kept = kr == 0 ? day.k[0] * day.k[1]
+                            : BivariateUpper(PhiInverse(1 - day.k[0]), PhiInverse(1 - day.k[1]), kr);
+    count[day.month - 1] += 1;
+    const std::array<double, 5> key = {a.after_dry[d], a.after_wet[d], b.after_dry[d],
+                                       b.after_wet[d], day.both_kept};
+    const auto [at, added] = kinds.emplace(key, first_of_kind.size());
+    if (added) first_of_kind.push_back(d);
+    day.kind = at->second;
+  }
+  std::vector<std::array<double, 4>> both_of(first_of_kind.size());
+  for (size_t r = 0; r < rhos.size(); ++r) {
+    for (size_t u = 0; u < both_of.size(); ++u) {
+      const Day& day = days[first_of_kind[u]];
+      for (int st = 0; st < 4; ++st) {
+        both_of[u][st] = BivariateUpper(day.z[0][st / 2], day.z[1][st % 2], rhos[r]) * day.both_kept;
+      }
+    }
+    // The pair's chain, state 2 * wet_a + wet_b of the day before; the last
+    // two months of the cycle settle it first.
+    double pi[4] = {1, 0, 0, 0}, sum[12] = {};
+    const size_t settle = std::min<size_t>(n, 61);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t d = pass == 0 ? n - settle : 0; d < n; ++d) {
+        const Day& day = days[d];
+        double next[4] = {};
+        for (int sa = 0; sa < 2; ++sa) {
+          for (int sb = 0; sb < 2; ++sb) {
+            const double w = pi[2 * sa + sb];
+            if (w == 0) continue;
+            const double qa = day.p[0][sa] * day.k[0], qb = day.p[1][sb] * day.k[1];
+            const double both = both_of[day.kind][2 * sa + sb];
+            const double only_a = std::max(0.0, qa - both), only_b = std::max(0.0, qb - both);
+            next[3] += w * both;
+            next[2] += w * only_a;
+            next[1] += w * only_b;
+            next[0] += w * std::max(0.0, 1 - both - only_a - only_b);
+          }
+        }
+        const double total = next[0] + next[1] + next[2] + next[3];
+        for (double& x : next) x /= total;
+        if (pass == 1) sum[day.month - 1] += next[3];
+        std::copy(next, next + 4, pi);
+      }
+    }
+    for (int m = 0; m < 12; ++m) (*per_day)[r][m] = count[m] > 0 ? sum[m] / count[m] : 0;
+  }
+}
+
 bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* out,
                            std::string* err) {
   std::ifstream in(path, std::ios::binary);
@@ -331,7 +516,13 @@ bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* ou
       }
       row[m] = v;
     }
-    if (number == 11) return true;
+    if (number == 11) {
+      std::ifstream again(path, std::ios::binary);
+      std::stringstream text;
+      text << again.rdbuf();
+      SetDayByDayRain(text.str(), out);
+      return true;
+    }
   }
   *err = path + ": ends before line 11 (PW/W)";
   return false;
@@ -384,6 +575,8 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         return w;
       };
+      bool day_by_day = false;
+      std::vector<std::array<double, 12>> grid;
       auto occurrence = [&](const std::vector<int>& months, double shift, double kept_rho) {
         double observed = 0, days = 0;
         for (int m : months) {
@@ -396,6 +589,15 @@ multisite::LatentCorrelations FitLatentCorrelations(
           for (int m : months) {
             const double days = g.pair[p * 12 + m - 1].rain_days;
             if (days == 0) continue;
+            if (day_by_day) {
+              // Between the grid's points, linearly.
+              const auto at = std::upper_bound(kRhoGrid.begin(), kRhoGrid.end(), rho);
+              const size_t hi = std::clamp<size_t>(at - kRhoGrid.begin(), 1, kRhoGrid.size() - 1);
+              const double x0 = kRhoGrid[hi - 1], x1 = kRhoGrid[hi];
+              const double t = std::clamp((rho - x0) / (x1 - x0), 0.0, 1.0);
+              e += days * (grid[hi - 1][m - 1] + t * (grid[hi][m - 1] - grid[hi - 1][m - 1]));
+              continue;
+            }
             const double pa[2] = {draws[a].p_wet_dry[m - 1], draws[a].p_wet_wet[m - 1]};
             const double pb[2] = {draws[b].p_wet_dry[m - 1], draws[b].p_wet_wet[m - 1]};
             e += days * JointWetProbability(pa, kept(a, m), pb, kept(b, m), rho, kept_rho);
@@ -411,33 +613,63 @@ multisite::LatentCorrelations FitLatentCorrelations(
         const double q = w.joint_wet > 0 ? w.same_previous / w.joint_wet : 0;
         return CosineFactor(rho) * (q * RadiusFactor(rho, rho) + (1 - q) * RadiusFactor(0, 0));
       };
-      auto amount = [&](const PairMonth& w, double target) {
+      // Each station's share of wet draws kept over a set of months.
+      auto kept_share = [&](size_t i, const std::vector<int>& months) {
+        double sum = 0, count = 0;
+        for (int m : months) {
+          if (draws[i].kept.empty()) {
+            sum += kept(i, m);
+            count += 1;
+            continue;
+          }
+          for (size_t d = 0; d < draws[i].kept.size(); ++d) {
+            if (draws[i].month[d] != m) continue;
+            sum += draws[i].kept[d];
+            count += 1;
+          }
+        }
+        return count > 0 ? sum / count : 1.0;
+      };
+      // The amounts' latent correlation of a target and, in *corner, the
+      // one that gives the target on the days both keep: the corner of the
+      // deviates' joint distribution above both thresholds, whose scores
+      // correlate less. The corner's decides which wet draws both keep; the
+      // one written stays the deviates' own, which a run's misses
+      // (--refine) aim more steadily.
+      auto amount = [&](const PairMonth& w, double target, const std::vector<int>& months,
+                        double* corner) {
+        const double ka = kept_share(a, months), kb = kept_share(b, months);
+        *corner = Invert(
+            [&](double rho) { return KeptScoreCorrelation(amount_deviates(w, rho), ka, kb); },
+            target);
         return Invert([&](double rho) { return amount_deviates(w, rho); }, target);
       };
       std::vector<int> year(12);
       for (int m = 1; m <= 12; ++m) year[m - 1] = m;
       const PairMonth whole = sum(year);
-      double year_occ = NAN, year_amt = NAN, year_t[3] = {NAN, NAN, NAN};
+      double year_occ = NAN, year_amt = NAN, year_corner = 0, year_t[3] = {NAN, NAN, NAN};
       bool said_occ = false, said_amt = false, said_t[3] = {};
       const bool cycle = g.window == kAnnualCycle;
-      double values[12][kSlotCount], occ_weight[12];
+      double values[12][kSlotCount], occ_weight[12], kept_rho[12];
+      // The amounts first: their deviates decide which wet draws both keep.
       for (int m = 1; m <= 12; ++m) {
         const std::vector<int> window = WindowMonths(m, g.window);
         const PairMonth w = sum(window);
         TargetShift shift;
         if (shifts != nullptr) shift = (*shifts)[p * 12 + m - 1];
-        // The month's own statistics or, with the annual cycle, the cycle's
-        // (all the year's days stand behind them).
         const PairSummary target = SummarisePair(g, a, b, m);
         const PairMonth& counts = cycle ? whole : w;
-        double rho_amt;
+        double rho_amt, rho_corner = 0;
         if (counts.amount.n >= kMinAmountPairs && !std::isnan(target.amount)) {
-          rho_amt = amount(w, target.amount + shift.amount);
+          rho_amt = amount(w, target.amount + shift.amount, window, &rho_corner);
         } else {
           if (std::isnan(year_amt)) {
-            year_amt = whole.amount.n >= kMinAmountPairs ? amount(whole, whole.amount.Correlation()) : 0.0;
+            year_amt = whole.amount.n >= kMinAmountPairs
+                           ? amount(whole, whole.amount.Correlation(), year, &year_corner)
+                           : 0.0;
           }
           rho_amt = year_amt;
+          rho_corner = year_corner;
           if (!said_amt) {
             std::snprintf(buf, sizeof buf,
                           "multisite: %s: %.0f days wet at both in the window of month %d (under %.0f): "
@@ -450,15 +682,31 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         // The amounts' deviates on days wet at both: how often both reach
         // the threshold together.
-        const double kept_rho = amount_deviates(w, rho_amt);
+        kept_rho[m - 1] = amount_deviates(w, rho_corner);
+        values[m - 1][multisite::kAmount] = rho_amt;
+      }
+      // The program's days of the pair, where both stations' rows are known:
+      // the shares of days wet at both on a grid of latent correlations.
+      day_by_day = !draws[a].kept.empty() && !draws[b].kept.empty();
+      if (day_by_day) DayByDayJointWet(draws[a], draws[b], kRhoGrid, kept_rho, &grid);
+      for (int m = 1; m <= 12; ++m) {
+        const std::vector<int> window = WindowMonths(m, g.window);
+        const PairMonth w = sum(window);
+        TargetShift shift;
+        if (shifts != nullptr) shift = (*shifts)[p * 12 + m - 1];
+        // The month's own statistics or, with the annual cycle, the cycle's
+        // (all the year's days stand behind them).
+        const PairSummary target = SummarisePair(g, a, b, m);
+        const PairMonth& counts = cycle ? whole : w;
+        const double kept_rho_m = kept_rho[m - 1];
         double rho_occ;
         // With the annual cycle, a month's own occurrence needs its own
         // days wet at both; without them the cycle of the others stands in.
         const bool own_occurrence = (cycle ? w : counts).joint_wet >= kMinJointWet;
         if (own_occurrence && w.rain_days > 0 && !std::isnan(target.joint_wet)) {
-          rho_occ = occurrence(window, shift.joint_wet, kept_rho);
+          rho_occ = occurrence(window, shift.joint_wet, kept_rho_m);
         } else {
-          if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year, 0.0, kept_rho) : 0.0;
+          if (std::isnan(year_occ)) year_occ = whole.joint_wet >= kMinJointWet ? occurrence(year, 0.0, kept_rho_m) : 0.0;
           rho_occ = year_occ;
           if (!said_occ) {
             std::snprintf(buf, sizeof buf,
@@ -497,7 +745,8 @@ multisite::LatentCorrelations FitLatentCorrelations(
         }
         double rho_res[3];
         FitResidualDraws(t, rho_res);
-        const double v[kSlotCount] = {rho_occ, rho_amt, rho_res[0], rho_res[1], rho_res[2]};
+        const double v[kSlotCount] = {rho_occ, values[m - 1][multisite::kAmount], rho_res[0],
+                                      rho_res[1], rho_res[2]};
         for (int s = 0; s < kSlotCount; ++s) values[m - 1][s] = v[s];
         occ_weight[m - 1] = own_occurrence ? w.joint_wet : 0.0;
       }
