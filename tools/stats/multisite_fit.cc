@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "common/input_records.h"
 #include "common/layout.h"
@@ -444,8 +445,10 @@ void DayByDayJointWet(const StationDrawProbabilities& a, const StationDrawProbab
     if (added) first_of_kind.push_back(d);
     day.kind = at->second;
   }
-  std::vector<std::array<double, 4>> both_of(first_of_kind.size());
-  for (size_t r = 0; r < rhos.size(); ++r) {
+  // Each trial correlation is a walk of its own: they run side by side,
+  // each writing only its own row, so the result does not depend on the
+  // number of threads.
+  auto walk = [&](size_t r, std::vector<std::array<double, 4>>& both_of) {
     for (size_t u = 0; u < both_of.size(); ++u) {
       const Day& day = days[first_of_kind[u]];
       for (int st = 0; st < 4; ++st) {
@@ -480,7 +483,17 @@ void DayByDayJointWet(const StationDrawProbabilities& a, const StationDrawProbab
       }
     }
     for (int m = 0; m < 12; ++m) (*per_day)[r][m] = count[m] > 0 ? sum[m] / count[m] : 0;
-  }
+  };
+  const size_t threads =
+      std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min<size_t>(8, rhos.size()));
+  std::vector<std::thread> workers;
+  auto stripe = [&](size_t first) {
+    std::vector<std::array<double, 4>> both_of(first_of_kind.size());
+    for (size_t r = first; r < rhos.size(); r += threads) walk(r, both_of);
+  };
+  for (size_t t = 1; t < threads; ++t) workers.emplace_back(stripe, t);
+  stripe(0);
+  for (std::thread& w : workers) w.join();
 }
 
 bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* out,
