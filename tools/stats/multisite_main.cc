@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "check_run.h"
+#include "driver/options.h"
 #include "daily_records.h"
 #include "monthly_stats.h"
 #include "multisite/latent_file.h"
@@ -62,8 +63,12 @@ void Usage(std::FILE* to) {
                "daily files RUN_DIR/NAME.DLY and writes them side by side in CHECK.csv.\n"
                "\n"
                "  --wet-threshold MM  a day is wet when its precipitation is at least MM\n"
-               "                      (default %.2f, as in vork)\n",
-               static_cast<double>(kDefaultWetThreshold));
+               "                      (default %.2f, as in vork)\n"
+               "  --help              show this text\n"
+               "The user guide (section 5, Correlated stations): docs/user-guide.md of the\n"
+               "source, installed as\n"
+               "  %s\n",
+               static_cast<double>(kDefaultWetThreshold), vork::GuidePath().c_str());
 }
 
 int Fail(const std::string& message) {
