@@ -1,10 +1,14 @@
 #include "multisite_fit.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -300,9 +304,15 @@ void FitResidualDraws(const double target[3], double rho[3]) {
 
 bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* out,
                            std::string* err) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    *err = path + ": cannot be opened (" + std::strerror(EISDIR) + ")";
+    return false;
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *err = path + ": cannot be opened";
+    *err = path + ": cannot be opened (" + std::strerror(errno ? errno : ENOENT) + ")";
     return false;
   }
   std::string line;

@@ -89,9 +89,15 @@ struct Member {
 
 bool ReadTable(const std::string& path, bool need_wpm1, std::vector<Member>* out,
                std::string* err) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    *err = path + ": cannot be opened (" + std::strerror(EISDIR) + ")";
+    return false;
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *err = path + ": cannot be opened";
+    *err = path + ": cannot be opened (" + std::strerror(errno ? errno : ENOENT) + ")";
     return false;
   }
   const fs::path base = fs::path(path).parent_path();
