@@ -98,7 +98,8 @@ TEST(MultisiteFit, RecordsOfDifferentPeriodsAreJudgedOnTheDaysTheyShare) {
     s.first_day = DayNumber(first_year, 1, 1);
     for (int y = first_year; y < first_year + years; ++y) {
       for (int m = 1; m <= 12; ++m) {
-        const int days = DayNumber(m == 12 ? y + 1 : y, m == 12 ? 1 : m + 1, 1) - DayNumber(y, m, 1);
+        const int days =
+            DayNumber(m == 12 ? y + 1 : y, m == 12 ? 1 : m + 1, 1) - DayNumber(y, m, 1);
         for (int d = 0; d < days; ++d) {
           s.month.push_back(static_cast<int8_t>(m));
           s.rain.push_back(u(bits) < wet_fraction(y) ? static_cast<float>(1 + 20 * u(bits)) : 0.0f);

@@ -69,7 +69,8 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
               float latitude = 0.0f, float threshold = 1.0f);
 
 // After RunCheck failed, or while an InterruptCatcher lives: the signal
-// (SIGINT, SIGTERM) that interrupted it, or 0. Its directory is removed then too, and the program it ran stopped.
+// (SIGINT, SIGTERM) taken, or 0. A failed check's directory is removed then
+// too, and the program it ran stopped.
 int CheckInterruptSignal();
 
 // The monthly statistics of a daily file's text (for the check and tests).

@@ -460,7 +460,9 @@ int MultisiteMain(int argc, char** argv) {
   }
   for (const std::string& note : notes) std::fprintf(stderr, "vork-stats: %s\n", note.c_str());
   std::string why;
-  if (!WriteComplete(files[1], text, &why)) return Fail("cannot write " + files[1] + " (" + why + ")");
+  if (!WriteComplete(files[1], text, &why)) {
+    return Fail("cannot write " + files[1] + " (" + why + ")");
+  }
   return 0;
 }
 
