@@ -217,6 +217,14 @@ TEST(MultisiteRun, RefusesWhatItCannotRun) {
         << c.args;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
+  // A station missing from the file is found before the first station
+  // runs: nothing of the group is written.
+  ASSERT_EQ(dir.Run("rm -f DEBILT.DLY"), 0);
+  std::string err;
+  EXPECT_EQ(dir.Run("'" + Program("vork-multisite") + "' OTHER.csv >/dev/null", &err), 1);
+  EXPECT_NE(err.find("(line 2 of the run list)"), std::string::npos) << err;
+  EXPECT_FALSE(dir.Exists("DEBILT.DLY"));
+  EXPECT_FALSE(dir.Exists("DEBILT.DLY.partial"));
   // Nothing of the group's draws is left in the directory.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename().string().rfind(".vork-multisite", 0), std::string::npos);
