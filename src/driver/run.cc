@@ -74,6 +74,9 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
 void Run() {
   OpenRunFiles();
   CheckRunOutputs();
+#ifdef VORK_DRAW_HOOK
+  DrawHookRunStart();
+#endif
   RunListEntry entry;
   while (ReadRunListEntry(&STATION_NAME, &entry)) RunStation(entry.ISIT, entry.IWP1, entry.IWND);
   CloseUnit(KR(1));

@@ -52,6 +52,9 @@ inline bool draw_hook_active = false;
 float HookedDraw(int32_t j);
 // Defined by the tool: called once the station's seeds are set up.
 void DrawHookStationStart();
+// Defined by the tool: called before the first station, with the run list
+// open on KR(3), which it leaves rewound.
+void DrawHookRunStart();
 #endif
 
 // Advances IX(j) one step and returns it scaled to (0, 1]. REQUIRES 1<=j<=10.

@@ -23,6 +23,9 @@ TEST(LatentFile, ReadsPairsAndRefusesWhatItCannotMean) {
   EXPECT_EQ(c.m[11][kRadiation](2, 1), -0.25);
   EXPECT_EQ(c.m[5][kAmount](0, 1), 0.0);  // no row: independent
   EXPECT_EQ(c.m[5][kAmount](2, 2), 1.0);
+  // The pairs without a row are counted, for the run to name them.
+  EXPECT_EQ(c.absent, 12u * kSlotCount * 3 - 2);
+  EXPECT_EQ(c.first_absent, "month 1, occurrence, A and C");
   // What the file writes it reads back.
   LatentCorrelations again;
   ASSERT_TRUE(ParseLatentCorrelations(FormatLatentCorrelations(c), "L.csv", &again, &err));

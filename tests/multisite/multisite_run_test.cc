@@ -192,6 +192,10 @@ TEST(MultisiteRun, RefusesWhatItCannotRun) {
     int status;
     std::string message;
   } kCases[] = {
+      // Rows missing (a file cut short) run as independent, and are named.
+      {"CUT.csv", "head -n 30 GOOD.csv > CUT.csv && ", 0,
+       "CUT.csv has no row for 31 pair(s) of a month and variable, taken as independent (the "
+       "first: month 6, radiation, DEBILT and BASEL)"},
       {"OTHER.csv", "", 1, "station BASEL has no latent correlations in OTHER.csv"},
       {"NOTPD.csv", "", 1, "the tmax correlations of month 1 are not positive definite"},
       {"GOOD.csv", "sed -i '4s/^   2/   3/' BASEL.SIT && ", 1,
@@ -199,7 +203,11 @@ TEST(MultisiteRun, RefusesWhatItCannotRun) {
        "years from 2001"},
       {"", "", 2, "usage: vork-multisite"},
       {"--seed x GOOD.csv", "", 2, "--seed needs a whole number"},
-      {"MISSING.csv", "", 1, "MISSING.csv: cannot be opened"},
+      {"MISSING.csv", "", 1, "MISSING.csv: cannot be opened (No such file or directory)"},
+      {"D", "mkdir -p D && ", 1, "D: cannot be opened (Is a directory)"},
+      // The file would be written over by a station's daily file.
+      {"DEBILT.DLY", "cp GOOD.csv DEBILT.DLY && ", 1,
+       "DEBILT.DLY is an input and the output DEBILT.DLY of station DEBILT"},
   };
   for (const auto& c : kCases) {
     std::string err;
@@ -209,6 +217,14 @@ TEST(MultisiteRun, RefusesWhatItCannotRun) {
         << c.args;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
+  // A station missing from the file is found before the first station
+  // runs: nothing of the group is written.
+  ASSERT_EQ(dir.Run("rm -f DEBILT.DLY"), 0);
+  std::string err;
+  EXPECT_EQ(dir.Run("'" + Program("vork-multisite") + "' OTHER.csv >/dev/null", &err), 1);
+  EXPECT_NE(err.find("(line 2 of the run list)"), std::string::npos) << err;
+  EXPECT_FALSE(dir.Exists("DEBILT.DLY"));
+  EXPECT_FALSE(dir.Exists("DEBILT.DLY.partial"));
   // Nothing of the group's draws is left in the directory.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename().string().rfind(".vork-multisite", 0), std::string::npos);

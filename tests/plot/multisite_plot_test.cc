@@ -32,10 +32,23 @@ TEST(VorkPlotMultisite, DrawsEveryPairAndMonthOfTheCheck) {
         "multisite-check\tradiation anomalies (band +-0.05)\tpairs by month\t\t\n"}) {
     EXPECT_NE(series.find(line), std::string::npos) << line << series;
   }
-  dir.PutText("BAD.csv", "month,variable,station_a,station_b,latent\n1,tmax,A,B,0.5\n");
-  EXPECT_EQ(dir.Run("'" + kPlot + "' --multisite BAD.csv -o out", &err), 1);
-  EXPECT_NE(err.find("BAD.csv: line 1: not a check of vork-stats --multisite"), std::string::npos)
-      << err;
+  const struct {
+    std::string text, message;
+  } kBad[] = {
+      {"month,variable,station_a,station_b,latent\n1,tmax,A,B,0.5\n",
+       "BAD.csv: line 1: not a check of vork-stats --multisite"},
+      // Nothing to draw: refused, not five empty panels.
+      {"month,station_a,station_b,statistic,observed,simulated,difference\n",
+       "BAD.csv: no row with an observed and a simulated value: nothing to draw"},
+      {"month,station_a,station_b,statistic,observed,simulated,difference\n1,A,B,tmax,,,\n",
+       "BAD.csv: no row with an observed and a simulated value: nothing to draw"},
+  };
+  for (const auto& bad : kBad) {
+    dir.PutText("BAD.csv", bad.text);
+    EXPECT_EQ(dir.Run("'" + kPlot + "' --multisite BAD.csv -o out", &err), 1) << bad.text;
+    EXPECT_NE(err.find(bad.message), std::string::npos) << err;
+    EXPECT_FALSE(dir.Exists("out/multisite-check.png")) << bad.text;
+  }
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "stats/daily_records.h"
 #include "stats/multisite_fit.h"
+#include "stats/multisite_stats.h"
 
 namespace vork::stats {
 namespace {
@@ -163,6 +167,48 @@ TEST(MultisiteFit, AnnualCycleOfTheMonths) {
   double few[12] = {};
   for (int k = 0; k < 4; ++k) few[k] = 1;
   EXPECT_TRUE(std::isnan(AnnualCycleAt(value, few, 1)));
+}
+
+TEST(MultisiteFit, RecordsOfDifferentPeriodsAreJudgedOnTheDaysTheyShare) {
+  // Two independent stations: A from 1950, wetter in the thirty years it
+  // shares with B (1980-2009) than over its whole record.
+  std::mt19937 bits(7);
+  auto u = [](std::mt19937& b) { return static_cast<double>(b()) * 0x1.0p-32; };
+  auto series = [&](int first_year, int years, auto wet_fraction) {
+    DailySeries s;
+    s.first_day = DayNumber(first_year, 1, 1);
+    for (int y = first_year; y < first_year + years; ++y) {
+      for (int m = 1; m <= 12; ++m) {
+        const int days =
+            DayNumber(m == 12 ? y + 1 : y, m == 12 ? 1 : m + 1, 1) - DayNumber(y, m, 1);
+        for (int d = 0; d < days; ++d) {
+          s.month.push_back(static_cast<int8_t>(m));
+          s.rain.push_back(u(bits) < wet_fraction(y) ? static_cast<float>(1 + 20 * u(bits)) : 0.0f);
+          s.tmax.push_back(NAN);
+          s.tmin.push_back(NAN);
+          s.rad.push_back(NAN);
+        }
+      }
+    }
+    return s;
+  };
+  const std::vector<DailySeries> records = {
+      series(1950, 60, [](int y) { return y < 1980 ? 0.2 : 0.5; }),
+      series(1980, 30, [](int) { return 0.4; })};
+  // Wet draws without persistence, each station's as its calibration gives.
+  std::vector<StationDrawProbabilities> draws(2);
+  for (int m = 0; m < 12; ++m) {
+    draws[0].p_wet_dry[m] = draws[0].p_wet_wet[m] = 0.5;
+    draws[1].p_wet_dry[m] = draws[1].p_wet_wet[m] = 0.4;
+  }
+  std::vector<std::string> notes;
+  const multisite::LatentCorrelations c =
+      FitLatentCorrelations({"A", "B"}, ComputeGroupStatistics(records), draws, nullptr, &notes);
+  for (int m = 1; m <= 12; ++m) {
+    // Read against A's whole record, the shared years' wet days would be a
+    // strong correlation.
+    EXPECT_NEAR(c.m[m - 1][multisite::kOccurrence](0, 1), 0.0, 0.15) << "month " << m;
+  }
 }
 
 }  // namespace

@@ -86,6 +86,27 @@ TEST(MultisiteTool, FitsRunsAndChecksAPairOfRealStations) {
   }
 }
 
+TEST(MultisiteTool, AnInterruptedRefinementLeavesNothingBehind) {
+  TempDir dir;
+  MakeGroup(dir);
+  // Stopped while its copy of the group runs (SIGTERM: a background job
+  // of a script ignores SIGINT): the copy goes, and no fit is written.
+  std::string err;
+  ASSERT_EQ(dir.Run("mkdir tmp && (TMPDIR=\"$PWD/tmp\" '" + ToolPath() +
+                        "' --multisite --refine . TABLE.csv LATENT.csv 2>refine.txt & p=$!; "
+                        "for i in $(seq 400); do [ -n \"$(ls tmp)\" ] && break; sleep 0.05; done; "
+                        "kill -TERM $p; wait $p; echo $? >status.txt)",
+                    &err),
+            0)
+      << err;
+  EXPECT_EQ(dir.Text("status.txt"), "143\n");
+  EXPECT_NE(dir.Text("refine.txt").find("--refine interrupted by SIGTERM; nothing written"),
+            std::string::npos)
+      << dir.Text("refine.txt");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
+  EXPECT_FALSE(dir.Exists("LATENT.csv"));
+}
+
 TEST(MultisiteTool, RefusesTablesItCannotUse) {
   TempDir dir;
   const std::string rec = Record("de-bilt.csv");
@@ -103,13 +124,24 @@ TEST(MultisiteTool, RefusesTablesItCannotUse) {
       {"station,records,wpm1\nA," + rec + ",A.WP1\nB," + rec + ",B.WP1\n", "T.csv T.csv", 2,
        "T.csv is an input"},
       {"station,records,wpm1\nA," + rec + ",A.WP1\nB," + rec + ",B.WP1\n", "T.csv OUT.csv", 1,
-       "A: A.WP1: cannot be opened"},
+       "A: A.WP1: cannot be opened (No such file or directory)"},
+      {"station,records,wpm1\nA," + rec + ",D\nB," + rec + ",F.WP1\n", "T.csv OUT.csv", 1,
+       "A: D: cannot be opened (Is a directory)"},
+      {"", "D OUT.csv", 1, "D: cannot be opened (Is a directory)"},
       {"station,records\nA," + rec + "\nB," + rec + "\n", "T.csv --check . OUT.csv", 1,
        "A.DLY: cannot be opened"},
       {"station,records\nA," + rec + "\nB," + rec + "\n", "T.csv", 2, "usage: vork-stats --multisite"},
       {"station,records,wpm1\nA," + rec + ",A.WP1\nB," + rec + ",B.WP1\n", "--window 4 T.csv OUT.csv", 1,
        "--window needs annual or 1, 3, 5, 7, 9, 11 or 12 months, not 4"},
+      // The check's output is one of the run's daily files, which it reads.
+      {"station,records\nA," + rec + "\nB," + rec + "\n", "T.csv --check . B.DLY", 2,
+       "B.DLY is an input (./B.DLY)"},
+      // A fit that cannot take its name fails with the system's reason.
+      {"station,records,wpm1\nA," + rec + ",F.WP1\nB," + rec + ",F.WP1\n", "T.csv D", 1,
+       "cannot write D (Is a directory)"},
   };
+  ASSERT_EQ(dir.Stats("'" + rec + "' F.WP1 F.WND"), 0);
+  ASSERT_EQ(dir.Run("mkdir D"), 0);
   for (const auto& c : kCases) {
     dir.PutText("T.csv", c.table);
     std::string err;

@@ -18,6 +18,8 @@
 #include "common/calendar.h"
 #include "common/errors.h"
 #include "common/parm.h"
+#include "common/units.h"
+#include "driver/run_list.h"
 #include "generators/random.h"
 
 namespace vork {
@@ -83,6 +85,25 @@ std::vector<std::string> StationsNotRun() {
 }
 
 }  // namespace multisite
+
+void DrawHookRunStart() {
+  // Every station of the run list in the file before any runs: a group cut
+  // short would leave some stations' new files beside others' old ones.
+  const HookState& s = State();
+  const auto& stations = s.setup.latent.stations;
+  Text<20> name;
+  RunListEntry entry;
+  while (ReadRunListEntry(&name, &entry)) {
+    const std::string trimmed = Trimmed(name.view());
+    if (std::find(stations.begin(), stations.end(), trimmed) == stations.end()) {
+      throw RunError("station " + trimmed + " has no latent correlations in " +
+                     s.setup.latent_path + " (line " + std::to_string(entry.line) +
+                     " of the run list): every station of a multi-site run needs its row pairs "
+                     "there; nothing run");
+    }
+  }
+  RewindUnit(KR(3));
+}
 
 void DrawHookStationStart() {
   HookState& s = State();

@@ -1,9 +1,12 @@
 #include "multisite/latent_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <algorithm>
 #include <map>
@@ -46,18 +49,17 @@ bool ParseNumber(const std::string& s, double* v) {
 
 }  // namespace
 
-bool ParseLatentCorrelations(const std::string& text, const std::string& name,
-                             LatentCorrelations* out, std::string* err) {
+bool ParseLatentCorrelations(std::istream& in, const std::string& name, LatentCorrelations* out,
+                             std::string* err) {
   struct Row {
     int month, slot;
-    size_t a, b;
+    uint32_t a, b;  // 32 bytes a row: a large group's file has millions
     double value;
     int32_t line;
   };
   std::vector<Row> rows;
   std::map<std::string, size_t> index;
   LatentCorrelations c;
-  std::istringstream in(text);
   std::string line;
   int32_t number = 0;
   bool header = false;
@@ -104,7 +106,13 @@ bool ParseLatentCorrelations(const std::string& text, const std::string& name,
       if (added) c.stations.push_back(f[2 + k]);
       ab[k] = it->second;
     }
-    rows.push_back({static_cast<int>(month), slot, ab[0], ab[1], value, number});
+    rows.push_back({static_cast<int>(month), slot, static_cast<uint32_t>(ab[0]),
+                    static_cast<uint32_t>(ab[1]), value, number});
+  }
+  if (in.bad()) {
+    *err = name + ": cannot be read after line " + std::to_string(number) + " (" +
+           std::strerror(errno ? errno : EIO) + ")";
+    return false;
   }
   if (!header) {
     *err = name + ": empty; the header must be month,variable,station_a,station_b,latent";
@@ -132,10 +140,18 @@ bool ParseLatentCorrelations(const std::string& text, const std::string& name,
     }
     m(r.a, r.b) = m(r.b, r.a) = r.value;
   }
-  for (auto& month : c.m) {
-    for (Matrix& m : month) {
-      for (double& v : m.a) {
-        if (std::isnan(v)) v = 0.0;  // no row: independent
+  for (int month = 1; month <= 12; ++month) {
+    for (int s = 0; s < kSlotCount; ++s) {
+      Matrix& m = c.m[month - 1][s];
+      for (size_t a = 0; a < n; ++a) {
+        for (size_t b = a + 1; b < n; ++b) {
+          if (!std::isnan(m(a, b))) continue;
+          m(a, b) = m(b, a) = 0.0;  // no row: independent
+          if (c.absent++ == 0) {
+            c.first_absent = "month " + std::to_string(month) + ", " + kSlotNames[s] + ", " +
+                             c.stations[a] + " and " + c.stations[b];
+          }
+        }
       }
     }
   }
@@ -143,19 +159,26 @@ bool ParseLatentCorrelations(const std::string& text, const std::string& name,
   return true;
 }
 
+bool ParseLatentCorrelations(const std::string& text, const std::string& name,
+                             LatentCorrelations* out, std::string* err) {
+  std::istringstream in(text);
+  return ParseLatentCorrelations(in, name, out, err);
+}
+
 bool ReadLatentCorrelations(const std::string& path, LatentCorrelations* out, std::string* err) {
+  // Read as a stream: the file of a large group runs to hundreds of MB.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    *err = path + ": cannot be opened (" + std::strerror(EISDIR) + ")";
+    return false;
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *err = path + ": cannot be opened";
+    *err = path + ": cannot be opened (" + std::strerror(errno ? errno : ENOENT) + ")";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    *err = path + ": cannot be read";
-    return false;
-  }
-  return ParseLatentCorrelations(text.str(), path, out, err);
+  return ParseLatentCorrelations(in, path, out, err);
 }
 
 std::string FormatLatentCorrelations(const LatentCorrelations& c) {

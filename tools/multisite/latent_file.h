@@ -7,6 +7,7 @@
 #ifndef VORK_TOOLS_MULTISITE_LATENT_FILE_H_
 #define VORK_TOOLS_MULTISITE_LATENT_FILE_H_
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,18 @@ inline constexpr const char* kSlotNames[kSlotCount] = {"occurrence", "amount", "
 struct LatentCorrelations {
   std::vector<std::string> stations;  // in the order of first appearance
   Matrix m[12][kSlotCount];           // by month - 1 and slot
+  // The pairs of a month and variable without a row, and the first of them
+  // ("month 1, occurrence, A and B").
+  size_t absent = 0;
+  std::string first_absent;
 };
 
 // The rows of `text`; `name` names the file in messages. False with *err
 // (file, line, reason) on a header that is not the one above, a row of other
 // fields, a month outside 1-12, an unknown variable, a station paired with
 // itself, a value outside -1..1 or a pair given twice.
+bool ParseLatentCorrelations(std::istream& in, const std::string& name, LatentCorrelations* out,
+                             std::string* err);
 bool ParseLatentCorrelations(const std::string& text, const std::string& name,
                              LatentCorrelations* out, std::string* err);
 bool ReadLatentCorrelations(const std::string& path, LatentCorrelations* out, std::string* err);

@@ -1,6 +1,8 @@
 // vork-multisite: runs the stations of a working directory as one group
 // whose weather is correlated across the stations, each station with its
 // own generator and files.
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "driver/options.h"
 #include "driver/run.h"
+#include "driver/station_files.h"
 #include "multisite/correlation_matrix.h"
 #include "multisite/draw_hook.h"
 #include "multisite/latent_file.h"
@@ -32,7 +36,11 @@ void Usage(std::FILE* to) {
       "\n"
       "  --seed N   the group's seed, 0 to 2^64-1 (default 1): the same seed and\n"
       "             working directory give the same files\n"
-      "  --help     show this text\n");
+      "  --help     show this text\n"
+      "The user guide (section 5, Correlated stations): docs/user-guide.md of the\n"
+      "source, installed as\n"
+      "  %s\n",
+      vork::GuidePath().c_str());
 }
 
 int Fail(const std::string& message) {
@@ -83,6 +91,30 @@ int main(int argc, char** argv) {
   HookSetUp setup;
   std::string err;
   if (!ReadLatentCorrelations(path, &setup.latent, &err)) return Fail(err);
+  // The run writes only files of the stations of LATENT.csv: none of them
+  // may be LATENT.csv itself.
+  struct stat input;
+  if (stat(path.c_str(), &input) == 0) {
+    for (const std::string& name : setup.latent.stations) {
+      for (const std::string& output : vork::StationFileNames(name)) {
+        for (const std::string& file : {output, output + ".partial"}) {
+          struct stat st;
+          if (stat(file.c_str(), &st) == 0 && st.st_dev == input.st_dev &&
+              st.st_ino == input.st_ino) {
+            return Fail(path + " is an input and the output " + file + " of station " + name +
+                        ": give it another name");
+          }
+        }
+      }
+    }
+  }
+  if (setup.latent.absent > 0) {
+    // A pair without a row is independent, as a file cut short would make it.
+    std::fprintf(stderr,
+                 "vork-multisite: note: %s has no row for %zu pair(s) of a month and variable, "
+                 "taken as independent (the first: %s)\n",
+                 path.c_str(), setup.latent.absent, setup.latent.first_absent.c_str());
+  }
   for (int month = 1; month <= 12; ++month) {
     for (int s = 0; s < kSlotCount; ++s) {
       if (!Cholesky(setup.latent.m[month - 1][s], &setup.factors[month - 1][s])) {

@@ -43,35 +43,6 @@ void OnInterrupt(int signal) {
   if (running_child > 0) kill(running_child, SIGTERM);
 }
 
-// Catches SIGINT and SIGTERM while it lives, unless they were ignored when
-// the tool started (run in the background by a shell, under nohup).
-class InterruptCatcher {
- public:
-  InterruptCatcher() {
-    interrupt_signal = 0;
-    struct sigaction sa = {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: the wait for the program returns
-    for (int k = 0; k < 2; ++k) {
-      struct sigaction old = {};
-      sigaction(kSignals[k], nullptr, &old);
-      caught_[k] = old.sa_handler != SIG_IGN;
-      if (caught_[k]) sigaction(kSignals[k], &sa, &old_[k]);
-    }
-  }
-  ~InterruptCatcher() {
-    for (int k = 0; k < 2; ++k) {
-      if (caught_[k]) sigaction(kSignals[k], &old_[k], nullptr);
-    }
-  }
-
- private:
-  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
-  bool caught_[2] = {};
-  struct sigaction old_[2] = {};
-};
-
 // Writes a file of the working directory; false with errno set on failure.
 bool Put(const fs::path& path, const std::string& text) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -99,6 +70,26 @@ bool Interrupted(std::string* err) {
 }
 
 }  // namespace
+
+InterruptCatcher::InterruptCatcher() {
+  interrupt_signal = 0;
+  struct sigaction sa = {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: the wait for the program returns
+  for (int k = 0; k < 2; ++k) {
+    struct sigaction old = {};
+    sigaction(kSignals[k], nullptr, &old);
+    caught_[k] = old.sa_handler != SIG_IGN;
+    if (caught_[k]) sigaction(kSignals[k], &sa, &old_[k]);
+  }
+}
+
+InterruptCatcher::~InterruptCatcher() {
+  for (int k = 0; k < 2; ++k) {
+    if (caught_[k]) sigaction(kSignals[k], &old_[k], nullptr);
+  }
+}
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,6 +4,8 @@
 #ifndef VORK_TOOLS_STATS_CHECK_RUN_H_
 #define VORK_TOOLS_STATS_CHECK_RUN_H_
 
+#include <signal.h>
+
 #include <filesystem>
 #include <string>
 
@@ -21,6 +23,22 @@ struct ScratchDir {
     std::error_code ec;
     if (!path.empty()) std::filesystem::remove_all(path, ec);
   }
+};
+
+// Catches SIGINT and SIGTERM while it lives, unless they were ignored when
+// the tool started (run in the background by a shell, under nohup): one
+// taken stops the program RunIn runs, and CheckInterruptSignal names it.
+class InterruptCatcher {
+ public:
+  InterruptCatcher();
+  ~InterruptCatcher();
+  InterruptCatcher(const InterruptCatcher&) = delete;
+  InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+
+ private:
+  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+  bool caught_[2] = {};
+  struct sigaction old_[2] = {};
 };
 
 // `program` (with `arg`, when given) run in `dir`, standard input from
@@ -50,8 +68,9 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
               const std::string& wind_text, int32_t years, Simulated* sim, std::string* err,
               float latitude = 0.0f, float threshold = 1.0f);
 
-// After RunCheck failed: the signal (SIGINT, SIGTERM) that interrupted it,
-// or 0. Its directory is removed then too, and the program it ran stopped.
+// After RunCheck failed, or while an InterruptCatcher lives: the signal
+// (SIGINT, SIGTERM) taken, or 0. A failed check's directory is removed then
+// too, and the program it ran stopped.
 int CheckInterruptSignal();
 
 // The monthly statistics of a daily file's text (for the check and tests).

@@ -1,10 +1,14 @@
 #include "multisite_fit.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -498,9 +502,15 @@ void DayByDayJointWet(const StationDrawProbabilities& a, const StationDrawProbab
 
 bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* out,
                            std::string* err) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    *err = path + ": cannot be opened (" + std::strerror(EISDIR) + ")";
+    return false;
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *err = path + ": cannot be opened";
+    *err = path + ": cannot be opened (" + std::strerror(errno ? errno : ENOENT) + ")";
     return false;
   }
   std::string line;
@@ -555,12 +565,13 @@ multisite::LatentCorrelations FitLatentCorrelations(
   char buf[400];
   // A station's kept share k of month m (the wet draws of at least the
   // threshold): the k at which the chain of wet days, P(wet | state) =
-  // k p(state), has the record's wet-day fraction w:
-  // w = k pd / (1 - k pw + k pd).
-  auto kept = [&](size_t i, int m) {
-    const StationMonth& sm = g.station[i * 12 + m - 1];
+  // k p(state), has the wet-day fraction w of the days the pair shares:
+  // w = k pd / (1 - k pw + k pd). Those days' own fraction, not the whole
+  // record's: records of different periods (one wetter in the years they
+  // share) would else read their joint wet days as correlation.
+  auto kept = [&](size_t i, int m, double wet, double days) {
     const double pd = draws[i].p_wet_dry[m - 1], pw = draws[i].p_wet_wet[m - 1];
-    const double w = sm.days > 0 ? sm.wet / sm.days : 0;
+    const double w = days > 0 ? wet / days : 0;
     return std::clamp(w / (pd * (1 - w) + w * pw), 0.05, 1.0);
   };
   for (size_t a = 0; a < n; ++a) {
@@ -600,7 +611,8 @@ multisite::LatentCorrelations FitLatentCorrelations(
         auto model = [&](double rho) {
           double e = 0;
           for (int m : months) {
-            const double days = g.pair[p * 12 + m - 1].rain_days;
+            const PairMonth& pm = g.pair[p * 12 + m - 1];
+            const double days = pm.rain_days;
             if (days == 0) continue;
             if (day_by_day) {
               // Between the grid's points, linearly.
@@ -613,7 +625,8 @@ multisite::LatentCorrelations FitLatentCorrelations(
             }
             const double pa[2] = {draws[a].p_wet_dry[m - 1], draws[a].p_wet_wet[m - 1]};
             const double pb[2] = {draws[b].p_wet_dry[m - 1], draws[b].p_wet_wet[m - 1]};
-            e += days * JointWetProbability(pa, kept(a, m), pb, kept(b, m), rho, kept_rho);
+            e += days * JointWetProbability(pa, kept(a, m, pm.wet_a, days), pb,
+                                            kept(b, m, pm.wet_b, days), rho, kept_rho);
           }
           return e;
         };

@@ -1,6 +1,7 @@
 #include "multisite_main.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "check_run.h"
+#include "driver/options.h"
 #include "daily_records.h"
 #include "monthly_stats.h"
 #include "multisite/latent_file.h"
@@ -60,8 +63,12 @@ void Usage(std::FILE* to) {
                "daily files RUN_DIR/NAME.DLY and writes them side by side in CHECK.csv.\n"
                "\n"
                "  --wet-threshold MM  a day is wet when its precipitation is at least MM\n"
-               "                      (default %.2f, as in vork)\n",
-               static_cast<double>(kDefaultWetThreshold));
+               "                      (default %.2f, as in vork)\n"
+               "  --help              show this text\n"
+               "The user guide (section 5, Correlated stations): docs/user-guide.md of the\n"
+               "source, installed as\n"
+               "  %s\n",
+               static_cast<double>(kDefaultWetThreshold), vork::GuidePath().c_str());
 }
 
 int Fail(const std::string& message) {
@@ -82,9 +89,15 @@ struct Member {
 
 bool ReadTable(const std::string& path, bool need_wpm1, std::vector<Member>* out,
                std::string* err) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    *err = path + ": cannot be opened (" + std::strerror(EISDIR) + ")";
+    return false;
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *err = path + ": cannot be opened";
+    *err = path + ": cannot be opened (" + std::strerror(errno ? errno : ENOENT) + ")";
     return false;
   }
   const fs::path base = fs::path(path).parent_path();
@@ -148,23 +161,27 @@ bool SamePath(const std::string& a, const std::string& b) {
   return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
-// Complete or not at all: written beside, then renamed.
-bool WriteComplete(const std::string& path, const std::string& text) {
+// Complete or not at all: written beside, then renamed. False with the
+// system's reason in *why.
+bool WriteComplete(const std::string& path, const std::string& text, std::string* why) {
   const std::string temp = path + ".partial";
+  std::error_code ec;
   {
+    errno = 0;
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) {
-      std::error_code ec;
+      *why = std::strerror(errno ? errno : EIO);
       fs::remove(temp, ec);
       return false;
     }
   }
-  std::error_code ec;
   fs::rename(temp, path, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
+  if (!ec) return true;
+  *why = ec.message();
+  fs::remove(temp, ec);
+  return false;
 }
 
 std::string Number(double v, const char* format = "%.4f") {
@@ -277,7 +294,8 @@ int MultisiteMain(int argc, char** argv) {
   std::vector<Member> members;
   if (!ReadTable(files[0], !check, &members, &err)) return Fail(err);
   for (const Member& m : members) {
-    for (const std::string& input : {files[0], m.records, m.wpm1}) {
+    const std::string daily = check ? (fs::path(check_dir) / (m.name + ".DLY")).string() : "";
+    for (const std::string& input : {files[0], m.records, m.wpm1, daily}) {
       if (!input.empty() && SamePath(files[1], input)) {
         std::fprintf(stderr, "vork-stats: %s is an input (%s): the output needs another name\n",
                      files[1].c_str(), input.c_str());
@@ -318,6 +336,13 @@ int MultisiteMain(int argc, char** argv) {
       if (!fs::exists(program)) {
         return Fail("--refine: no vork-multisite beside vork-stats or vork on PATH");
       }
+      // An interrupt stops the run and leaves no copy behind.
+      InterruptCatcher catcher;
+      auto interrupted = [] {
+        std::fprintf(stderr, "vork-stats: --refine interrupted by %s; nothing written\n",
+                     CheckInterruptSignal() == SIGINT ? "SIGINT" : "SIGTERM");
+        return 128 + CheckInterruptSignal();
+      };
       ScratchDir dir;
       std::string pattern = (fs::temp_directory_path() / "vork-multisite-refine-XXXXXX").string();
       if (mkdtemp(pattern.data()) == nullptr) return Fail("--refine: cannot make a temporary directory");
@@ -333,7 +358,9 @@ int MultisiteMain(int argc, char** argv) {
       std::vector<TargetShift> shifts(names.size() * (names.size() - 1) / 2 * 12);
       for (int32_t round = 1; round <= rounds; ++round) {
         std::ofstream(dir.path / "LATENT.csv", std::ios::binary) << multisite::FormatLatentCorrelations(latent);
+        if (CheckInterruptSignal() != 0) return interrupted();
         const int status = RunIn(program, dir.path, "LATENT.csv");
+        if (CheckInterruptSignal() != 0) return interrupted();
         if (status != 0) {
           std::string console = Slurp(dir.path / "console.txt");
           while (!console.empty() && console.back() == '\n') console.pop_back();
@@ -388,6 +415,7 @@ int MultisiteMain(int argc, char** argv) {
         latent = FitLatentCorrelations(names, g, draws, &shifts, &round_notes);
         if (round == rounds) notes.insert(notes.end(), round_notes.begin(), round_notes.end());
       }
+      if (CheckInterruptSignal() != 0) return interrupted();
     }
     text = multisite::FormatLatentCorrelations(latent);
   } else {
@@ -431,7 +459,10 @@ int MultisiteMain(int argc, char** argv) {
     notes.push_back(buf);
   }
   for (const std::string& note : notes) std::fprintf(stderr, "vork-stats: %s\n", note.c_str());
-  if (!WriteComplete(files[1], text)) return Fail("cannot write " + files[1]);
+  std::string why;
+  if (!WriteComplete(files[1], text, &why)) {
+    return Fail("cannot write " + files[1] + " (" + why + ")");
+  }
   return 0;
 }
 
