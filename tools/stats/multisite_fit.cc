@@ -644,7 +644,8 @@ multisite::LatentCorrelations FitLatentCorrelations(
         double sum = 0, count = 0;
         for (int m : months) {
           if (draws[i].kept.empty()) {
-            sum += kept(i, m);
+            const PairMonth& pm = g.pair[p * 12 + m - 1];
+            sum += kept(i, m, i == a ? pm.wet_a : pm.wet_b, pm.rain_days);
             count += 1;
             continue;
           }
