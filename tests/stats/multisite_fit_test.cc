@@ -195,19 +195,38 @@ TEST(MultisiteFit, RecordsOfDifferentPeriodsAreJudgedOnTheDaysTheyShare) {
   const std::vector<DailySeries> records = {
       series(1950, 60, [](int y) { return y < 1980 ? 0.2 : 0.5; }),
       series(1980, 30, [](int) { return 0.4; })};
-  // Wet draws without persistence, each station's as its calibration gives.
-  std::vector<StationDrawProbabilities> draws(2);
-  for (int m = 0; m < 12; ++m) {
-    draws[0].p_wet_dry[m] = draws[0].p_wet_wet[m] = 0.5;
-    draws[1].p_wet_dry[m] = draws[1].p_wet_wet[m] = 0.4;
-  }
-  std::vector<std::string> notes;
-  const multisite::LatentCorrelations c =
-      FitLatentCorrelations({"A", "B"}, ComputeGroupStatistics(records), draws, nullptr, &notes);
-  for (int m = 1; m <= 12; ++m) {
-    // Read against A's whole record, the shared years' wet days would be a
-    // strong correlation.
-    EXPECT_NEAR(c.m[m - 1][multisite::kOccurrence](0, 1), 0.0, 0.15) << "month " << m;
+  // Wet draws without persistence, each station's as its calibration gives,
+  // with the months' rows alone and with day tables (whose wet draws are
+  // the whole record's: A's 0.35).
+  for (const bool day_tables : {false, true}) {
+    std::vector<StationDrawProbabilities> draws(2);
+    for (int m = 0; m < 12; ++m) {
+      draws[0].p_wet_dry[m] = draws[0].p_wet_wet[m] = day_tables ? 0.35 : 0.5;
+      draws[1].p_wet_dry[m] = draws[1].p_wet_wet[m] = 0.4;
+    }
+    if (day_tables) {
+      for (int y = 2001; y <= 2004; ++y) {
+        for (int d = DayNumber(y, 1, 1); d < DayNumber(y + 1, 1, 1); ++d) {
+          int m = 12;
+          while (DayNumber(y, m, 1) > d) --m;
+          for (int i = 0; i < 2; ++i) {
+            draws[i].after_dry.push_back(draws[i].p_wet_dry[0]);
+            draws[i].after_wet.push_back(draws[i].p_wet_wet[0]);
+            draws[i].kept.push_back(1.0);
+            draws[i].month.push_back(m);
+          }
+        }
+      }
+    }
+    std::vector<std::string> notes;
+    const multisite::LatentCorrelations c =
+        FitLatentCorrelations({"A", "B"}, ComputeGroupStatistics(records), draws, nullptr, &notes);
+    for (int m = 1; m <= 12; ++m) {
+      // Read against A's whole record, the shared years' wet days would be a
+      // strong correlation.
+      EXPECT_NEAR(c.m[m - 1][multisite::kOccurrence](0, 1), 0.0, 0.15)
+          << "month " << m << (day_tables ? ", day tables" : ", months' rows");
+    }
   }
 }
 

@@ -601,11 +601,27 @@ multisite::LatentCorrelations FitLatentCorrelations(
       };
       bool day_by_day = false;
       std::vector<std::array<double, 12>> grid;
+      // The day tables' wet draws are those of the calibrated rows, whose
+      // wet-day fraction is the whole record's; the days the pair shares
+      // may be wetter or drier (records of different periods). Their days
+      // wet at both are carried over to the whole records' fractions at the
+      // same ratio to independence, so that a wetter shared period is not
+      // read as correlation. Records of the same days are left as they are.
+      auto record_ratio = [&](size_t i, int m, double wet, double days) {
+        const StationMonth& sm = g.station[i * 12 + m - 1];
+        if (!(days > 0 && wet > 0 && sm.days > 0)) return 1.0;
+        return (sm.wet / sm.days) / (wet / days);
+      };
       auto occurrence = [&](const std::vector<int>& months, double shift, double kept_rho) {
         double observed = 0, days = 0;
         for (int m : months) {
-          observed += g.pair[p * 12 + m - 1].joint_wet;
-          days += g.pair[p * 12 + m - 1].rain_days;
+          const PairMonth& pm = g.pair[p * 12 + m - 1];
+          double joint = pm.joint_wet;
+          if (day_by_day) {
+            joint *= record_ratio(a, m, pm.wet_a, pm.rain_days) * record_ratio(b, m, pm.wet_b, pm.rain_days);
+          }
+          observed += joint;
+          days += pm.rain_days;
         }
         observed = std::max(0.0, observed + shift * days);
         auto model = [&](double rho) {
