@@ -1015,6 +1015,9 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
       {"split work busy", "already holds other files"},
       {"run empty", "holds no shards of vork-batch split"},
       {"run done --shards 3", "unrecognized arguments"},
+      // A shard run again would clear what was gathered into it.
+      {"gather done done", "/done is OUTDIR: gather into another directory"},
+      {"gather done done/shard-0001/x", "/done/shard-0001/x is in a shard of OUTDIR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
