@@ -643,6 +643,25 @@ TEST_F(BatchTest, ChangedInputIsRefusedUntilSplitAgain) {
 // vork-batch run stopped by Ctrl-C (SIGINT to its whole process group, as
 // a terminal sends it), SIGTERM or kill -9: no vork process is left
 // running, a second run of the same OUTDIR is refused while the first
+
+// A split stopped part way leaves no OUTDIR behind (the one it made), so
+// that the same command, given again, splits.
+TEST_F(BatchTest, StoppedSplitLeavesNothingAndRunsAgain) {
+  std::vector<std::string> run;
+  for (int i = 0; i < 3000; ++i) run.push_back("S" + std::to_string(i) + " 1 1 1");
+  run.push_back("END 0 0 0");
+  dir_.Put("work/VORKRUN.DAT", run);
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    const pid_t pid = Spawn({"split", Path("work"), Path("out"), "--stations-per-shard", "1",
+                             "--vork", VORK_BINARY}, "split");
+    ASSERT_TRUE(WaitFile("out/shard-0005", 60)) << dir_.Text("split.err");
+    kill(-pid, sig);
+    EXPECT_EQ(128 + sig, WaitEnd(pid, 60)) << dir_.Text("split.err");
+    EXPECT_FALSE(dir_.Exists("out"));
+  }
+  ASSERT_EQ(0, Batch("split work out --stations-per-shard 1")) << err_;
+}
 // runs, and the same command then completes the work.
 TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
   fs::copy(Path("work"), Path("serial"));
