@@ -269,6 +269,37 @@ TEST_F(BatchTest, ManifestHoldsEachOutputsHashesAsWrittenAndMasked) {
   }
 }
 
+// Names are bytes: a station whose name holds a byte beyond ASCII (one
+// character a byte in the run list) or a blank has its files under those
+// bytes in every shard, marker, manifest and message.
+TEST_F(BatchTest, NamesBeyondAsciiKeepTheirBytes) {
+  const std::vector<std::string> stations = {"S\xc9" "ATTLE", "DRY PLAIN"};
+  dir_.Put("work/VORKRUN.DAT", {"'S\xc9" "ATTLE' 1 1 1", "'DRY PLAIN' 2 0 2", "END 0 0 0"});
+  fs::copy(Path("work"), Path("serial"));
+  RunSerial(Path("serial"));
+  ASSERT_EQ(0, Batch("split work out --shards 2")) << err_;
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  EXPECT_EQ(0, Sh("sh -c 'cd out/shard-0001 && sha256sum --quiet -c DONE.sha256'")) << err_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  ExpectSameOutputs("dest", "serial", stations);
+  std::set<std::string> named;
+  for (const auto& cols : OutputRows("dest")) {
+    const std::string text = ReadFile(Path("dest/" + cols[7]));
+    EXPECT_EQ(stats::Sha256Hex(text), cols[8]) << cols[7];
+    EXPECT_EQ(stats::Sha256Hex(MaskRunDate(text)), cols[9]) << cols[7];
+    named.insert(cols[7]);
+  }
+  EXPECT_TRUE(named.count("S\xc9" "ATTLE.OUT") && named.count("DRY PLAIN.DLY"));
+
+  // A vork that writes nothing: the failure names the file by its bytes.
+  dir_.PutText("null-vork", "#!/bin/sh\nexit 0\n");
+  fs::permissions(Path("null-vork"), fs::perms::owner_all);
+  ASSERT_EQ(0, Batch("split work out2 --shards 2")) << err_;
+  EXPECT_EQ(1, Batch("run out2 --vork null-vork"));
+  EXPECT_TRUE(Has(err_, "null-vork wrote no S\xc9" "ATTLE.OUT")) << err_;
+  EXPECT_TRUE(Has(dir_.Text("out2/shard-0001/FAILED"), "S\xc9" "ATTLE.OUT"));
+}
+
 // A shard that fails is named with its message; the other shards are not
 // run again when the same command resumes the run.
 TEST_F(BatchTest, FailedShardIsReportedAndResumed) {
@@ -612,6 +643,25 @@ TEST_F(BatchTest, ChangedInputIsRefusedUntilSplitAgain) {
 // vork-batch run stopped by Ctrl-C (SIGINT to its whole process group, as
 // a terminal sends it), SIGTERM or kill -9: no vork process is left
 // running, a second run of the same OUTDIR is refused while the first
+
+// A split stopped part way leaves no OUTDIR behind (the one it made), so
+// that the same command, given again, splits.
+TEST_F(BatchTest, StoppedSplitLeavesNothingAndRunsAgain) {
+  std::vector<std::string> run;
+  for (int i = 0; i < 3000; ++i) run.push_back("S" + std::to_string(i) + " 1 1 1");
+  run.push_back("END 0 0 0");
+  dir_.Put("work/VORKRUN.DAT", run);
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    const pid_t pid = Spawn({"split", Path("work"), Path("out"), "--stations-per-shard", "1",
+                             "--vork", VORK_BINARY}, "split");
+    ASSERT_TRUE(WaitFile("out/shard-0005", 60)) << dir_.Text("split.err");
+    kill(-pid, sig);
+    EXPECT_EQ(128 + sig, WaitEnd(pid, 60)) << dir_.Text("split.err");
+    EXPECT_FALSE(dir_.Exists("out"));
+  }
+  ASSERT_EQ(0, Batch("split work out --stations-per-shard 1")) << err_;
+}
 // runs, and the same command then completes the work.
 TEST_F(BatchTest, StoppedRunLeavesNothingRunningAndResumes) {
   fs::copy(Path("work"), Path("serial"));
@@ -833,6 +883,23 @@ class GroupBatchTest : public BatchTest {
 // correlations and its own seed (group k from 0: k without replicates,
 // B + k R + r - 1 with them); the lone station as vork runs it. The rows of
 // pairs across groups are left out and counted; a changed LATENT.csv is a
+
+// A group's station whose name holds a byte beyond ASCII runs as the group
+// runs alone.
+TEST_F(GroupBatchTest, NameBeyondAsciiRunsInItsGroup) {
+  const std::string name = "D\xc9" "BILT";
+  std::string latent = dir_.Text("gw/LATENT.csv");
+  for (size_t at; (at = latent.find("DEBILT")) != std::string::npos;) latent.replace(at, 6, name);
+  dir_.PutText("gw/LATENT.csv", latent);
+  dir_.Put("gw/VORKRUN.DAT", {name + " 1 1 1", "MAASTR 3 3 3", "LONE 1 1 1", "END 0 0 0"});
+  dir_.Put("GROUPS.csv", {"station,group", name + ",a", "MAASTR,a", "LONE,c"}, "\n");
+  ASSERT_EQ(0, Batch("split gw out --groups GROUPS.csv --latent gw/LATENT.csv")) << err_;
+  ASSERT_EQ(0, BatchRun("out")) << err_;
+  ASSERT_EQ(0, Batch("gather out dest")) << err_;
+  MakeAlone("alone-a", {name + " 1 1 1", "MAASTR 3 3 3"});
+  RunMultisite("alone-a", 0);
+  ExpectSameOutputs("dest", "alone-a", {name, "MAASTR"});
+}
 // changed input.
 TEST_F(GroupBatchTest, EachGroupRunsAsItsGroupAlone) {
   ASSERT_EQ(0, Batch("split gw out --groups GROUPS.csv --latent gw/LATENT.csv")) << err_;
@@ -967,6 +1034,9 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
       {"split work busy", "already holds other files"},
       {"run empty", "holds no shards of vork-batch split"},
       {"run done --shards 3", "unrecognized arguments"},
+      // A shard run again would clear what was gathered into it.
+      {"gather done done", "/done is OUTDIR: gather into another directory"},
+      {"gather done done/shard-0001/x", "/done/shard-0001/x is in a shard of OUTDIR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

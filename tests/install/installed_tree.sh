@@ -20,7 +20,7 @@ done
 for p in vork vork-stats vork-setup vork-batch vork-multisite vork-export vork-plot; do
   "$prefix/bin/$p" --help >"$scratch/help" 2>&1 || fail "$p --help failed: $(head -c 300 "$scratch/help")"
 done
-for p in vork vork-stats vork-setup vork-export vork-plot; do
+for p in vork vork-stats vork-setup vork-batch vork-export vork-plot; do
   "$prefix/bin/$p" --help >"$scratch/help" 2>&1
   grep -q "$doc/user-guide.md" "$scratch/help" || fail "$p --help does not name $doc/user-guide.md"
 done
@@ -45,6 +45,11 @@ cp -R "$doc/examples/run" "$scratch/batch-work"
   fail "vork-batch split, run or gather failed on the installed example"
 cmp -s "$scratch/gathered/SEATTLE.ERR" SEATTLE.ERR || fail "vork-batch gathered another SEATTLE.ERR"
 [ -x "$prefix/libexec/vork/vork-batch-hash" ] || fail "no vork-batch-hash in libexec/vork"
+# Its compiled form is written under the prefix installed to, and a second
+# install over it goes through.
+ls "$prefix/bin/__pycache__/"vork-batch*.pyc >/dev/null 2>&1 || fail "no compiled vork-batch in $prefix/bin/__pycache__"
+cmake --install "$build" --prefix "$prefix" >"$scratch/again" 2>&1 || fail "a second install failed: $(head -c 300 "$scratch/again")"
+! grep -q Traceback "$scratch/again" || fail "the install printed a Python traceback"
 
 cd "$scratch/examples/multisite"
 "$prefix/bin/vork-multisite" LATENT.csv >/dev/null || fail "vork-multisite failed on the installed example"
