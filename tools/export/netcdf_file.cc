@@ -131,7 +131,9 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   text_att(v_time, "standard_name", "time");
   text_att(v_time, "long_name", "start of the day");
   text_att(v_time, "units", "days since 1970-01-01 00:00:00");
-  text_att(v_time, "calendar", "standard");
+  // The days are counted in the Gregorian calendar of every year; readers
+  // take "standard" to be Julian before 15 October 1582.
+  text_att(v_time, "calendar", first < DayNumber(1582, 10, 15) ? "proleptic_gregorian" : "standard");
   text_att(v_time, "axis", "T");
   text_att(v_time, "bounds", "time_bnds");
   {
