@@ -111,8 +111,15 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   const size_t n_time = static_cast<size_t>(last - first + 1);
   const size_t n_station = stations.size();
 
+  errno = 0;
   if (!check(nc_create(path.c_str(), NC_NOCLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &nc))) {
     nc = -1;
+    // The library gives "Permission denied" for any file it cannot create
+    // (a missing directory too); the system's own reason is errno's.
+    if (system_error != 0) {
+      *error = target + ": cannot be created: " + std::strerror(system_error);
+      return false;
+    }
     return failed();
   }
   int d_station, d_time, d_nv, d_name;
