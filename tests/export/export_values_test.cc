@@ -128,6 +128,33 @@ TEST(VorkExportValues, HeaderFiguresAndTheLeapDayByHand) {
   EXPECT_NE(std::string::npos, cdl.find("float tasmax(time, station)")) << cdl;
 }
 
+// Days before 15 October 1582 are Gregorian days, as the program counts
+// them: the readers decode the axis in that calendar, not the Julian one
+// that "standard" means there. A later file keeps "standard".
+TEST(VorkExportValues, DaysBeforeTheGregorianReformReadBackAsWritten) {
+  ExportDir dir;
+  std::vector<FixtureDay> days;
+  for (int d = 1; d <= 31; ++d) days.push_back({1582, 10, d, 14.0f, 10.0f});
+  dir.PutText("REFORM.DLY", DailyFile("REFORM", days));
+  std::string err;
+  ASSERT_EQ(0, dir.Export("nc REFORM.DLY", &err)) << err;
+  ASSERT_EQ(0, dir.Run("cdo -s showdate REFORM.nc", &err)) << err;
+  const std::vector<std::string> dates = Words(dir.Text("stdout.txt"));
+  ASSERT_EQ(31u, dates.size());
+  EXPECT_EQ("1582-10-01", dates.front());
+  EXPECT_EQ("1582-10-31", dates.back());
+  dir.PutText("read.py",
+              "import netCDF4\n"
+              "t = netCDF4.Dataset('REFORM.nc')['time']\n"
+              "print(t.calendar, netCDF4.num2date(t[4], t.units, t.calendar).isoformat())\n");
+  ASSERT_EQ(0, dir.Run("/usr/bin/python3 read.py", &err)) << err;
+  EXPECT_EQ("proleptic_gregorian 1582-10-05T00:00:00\n", dir.Text("stdout.txt"));
+  dir.PutText("TINY.DLY", DailyFile("TINY", JanFeb2000()));
+  ASSERT_EQ(0, dir.Export("nc TINY.DLY", &err)) << err;
+  ASSERT_EQ(0, dir.Run("ncdump -h TINY.nc", &err)) << err;
+  EXPECT_NE(std::string::npos, dir.Text("stdout.txt").find("time:calendar = \"standard\"")) << err;
+}
+
 // Names and the NetCDF time axis come from a file's length before its days
 // are read: with LF line ends too, and with leap years ignored (DRYPLAIN,
 // 1995-2004: 3650 records over 3653 days).

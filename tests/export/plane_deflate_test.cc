@@ -66,6 +66,38 @@ TEST(PlaneDeflate, ZlibReadsBackEveryKindOfPlane) {
   }
 }
 
+// Random planes of random lengths and byte distributions: one symbol, two
+// symbols of any odds, a few symbols, skewed, uniform, runs, and lengths
+// about the largest stored block (65535) and the block sizes either side.
+TEST(PlaneDeflate, RandomPlanesOfAnyDistributionReadBack) {
+  std::mt19937 random(2024);
+  const size_t edges[] = {0, 1, 2, 3, 255, 256, 257, 65534, 65535, 65536, 65537, 131070, 131071};
+  for (int c = 0; c < 3000; ++c) {
+    const int planes = 1 + static_cast<int>(random() % 4);
+    size_t plane = c < 13 * 4 ? edges[c % 13] : random() % 4000;
+    if (c >= 13 * 4 && c % 97 == 0) plane = 65535 - 8 + random() % 16;
+    const int kind = static_cast<int>(random() % 6);
+    const int symbols = 1 + static_cast<int>(random() % 256);
+    const uint32_t odds = 1 + random() % 1000;  // for two symbols: one in `odds`
+    const uint8_t base = static_cast<uint8_t>(random());
+    std::vector<uint8_t> data(plane * static_cast<size_t>(planes));
+    for (size_t i = 0; i < data.size(); ++i) {
+      switch (kind) {
+        case 0: data[i] = base; break;
+        case 1: data[i] = static_cast<uint8_t>(base + (random() % odds == 0 ? 1 : 0)); break;
+        case 2: data[i] = static_cast<uint8_t>(base + random() % static_cast<uint32_t>(symbols)); break;
+        case 3: data[i] = static_cast<uint8_t>(base + __builtin_ctz(random() | 0x80000000u)); break;
+        case 4: data[i] = static_cast<uint8_t>(random()); break;
+        default: data[i] = static_cast<uint8_t>(base + (i / (1 + odds)) % 3); break;
+      }
+    }
+    RoundTrip(data, planes,
+              "case " + std::to_string(c) + ": kind " + std::to_string(kind) + ", " + std::to_string(planes) +
+                  " planes of " + std::to_string(plane));
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 // Shuffled daily values as the export makes them: planes of mantissa
 // bytes, of a few exponents, of one sign, and a plane mixing them.
 TEST(PlaneDeflate, ShuffledValuesCompressAndReadBack) {

@@ -244,6 +244,20 @@ TEST(VorkPlot, SvgIsTheSameForTheSameInput) {
   EXPECT_EQ((std::vector<std::string>{"DRYPLAIN-monthly.svg", "DRYPLAIN.OUT", "a.svg"}), dir.Names());
 }
 
+// vork writes a station's title as its bytes: a UTF-8 name in the report
+// is drawn, not refused.
+TEST(VorkPlot, AReportWithANameBeyondAsciiIsDrawn) {
+  ExportDir dir;
+  std::string report = testing_support::ReadFile(ExampleRunDir() + "/DRYPLAIN.OUT");
+  for (size_t at = report.find("DRYPLAIN"); at != std::string::npos; at = report.find("DRYPLAIN", at)) {
+    report.replace(at, 8, "DRYPL\xC3\x84N");  // as many bytes
+  }
+  dir.PutText("DRYPLAIN.OUT", report);
+  std::string err;
+  ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' DRYPLAIN.OUT --format svg", &err)) << err;
+  EXPECT_GT(dir.Text("DRYPLAIN-monthly.svg").size(), 50000u);
+}
+
 TEST(VorkPlot, BadInputIsNamedAndDrawsNothing) {
   const std::vector<std::string> dly = SplitLines(testing_support::ReadFile(ExampleRunDir() + "/SEATTLE.DLY"));
   std::vector<std::string> bad(dly.begin(), dly.end());

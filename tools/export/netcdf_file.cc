@@ -111,8 +111,15 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   const size_t n_time = static_cast<size_t>(last - first + 1);
   const size_t n_station = stations.size();
 
+  errno = 0;
   if (!check(nc_create(path.c_str(), NC_NOCLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &nc))) {
     nc = -1;
+    // The library gives "Permission denied" for any file it cannot create
+    // (a missing directory too); the system's own reason is errno's.
+    if (system_error != 0) {
+      *error = target + ": cannot be created: " + std::strerror(system_error);
+      return false;
+    }
     return failed();
   }
   int d_station, d_time, d_nv, d_name;
@@ -131,7 +138,9 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   text_att(v_time, "standard_name", "time");
   text_att(v_time, "long_name", "start of the day");
   text_att(v_time, "units", "days since 1970-01-01 00:00:00");
-  text_att(v_time, "calendar", "standard");
+  // The days are counted in the Gregorian calendar of every year; readers
+  // take "standard" to be Julian before 15 October 1582.
+  text_att(v_time, "calendar", first < DayNumber(1582, 10, 15) ? "proleptic_gregorian" : "standard");
   text_att(v_time, "axis", "T");
   text_att(v_time, "bounds", "time_bnds");
   {

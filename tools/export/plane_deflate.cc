@@ -355,7 +355,7 @@ size_t PlaneDeflate::Compress(const uint8_t* data, size_t plane_bytes, int plane
         to[1] = static_cast<uint8_t>(n >> 8);
         to[2] = static_cast<uint8_t>(~n);
         to[3] = static_cast<uint8_t>(~n >> 8);
-        std::memcpy(to + 4, plane + (plane_bytes - left - n), n);
+        if (n > 0) std::memcpy(to + 4, plane + (plane_bytes - left - n), n);  // an empty plane may be null
         bits.Skip(to + 4 + n);
       } while (left > 0);
       continue;
