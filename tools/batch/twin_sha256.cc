@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "stats/sha256.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -13,22 +15,7 @@
 namespace vork::batch {
 namespace {
 
-constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                  0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-
 #ifdef VORK_TWIN_SHA_X86
-alignas(16) constexpr uint32_t kRound[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-    0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-    0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-    0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-    0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-    0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-    0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-    0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-    0xc67178f2};
-
 #define VORK_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 
 // The instructions keep the state as the words ABEF and CDGH.
@@ -76,7 +63,7 @@ VORK_SHA_TARGET void TwinBlocks(uint32_t ha[8], const unsigned char* a, uint32_t
         Schedule(m_a, g);
         Schedule(m_b, g);
       }
-      const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g));
+      const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(stats::kSha256Round + 4 * g));
       const __m128i wk_a = _mm_add_epi32(m_a[g & 3], k), wk_b = _mm_add_epi32(m_b[g & 3], k);
       // Two rounds on the low words, two on the high: after two rounds
       // ABEF becomes the new CDGH.
@@ -95,14 +82,6 @@ VORK_SHA_TARGET void TwinBlocks(uint32_t ha[8], const unsigned char* a, uint32_t
 }
 #endif
 
-void Hex(const uint32_t h[8], std::string* out) {
-  static const char kHex[] = "0123456789abcdef";
-  out->clear();
-  for (int i = 0; i < 8; ++i) {
-    for (int shift = 28; shift >= 0; shift -= 4) out->push_back(kHex[(h[i] >> shift) & 15]);
-  }
-}
-
 }  // namespace
 
 bool TwinSha256::Supported() {
@@ -118,8 +97,8 @@ bool TwinSha256::Supported() {
 }
 
 TwinSha256::TwinSha256() {
-  std::memcpy(state_[0], kInitial, sizeof kInitial);
-  std::memcpy(state_[1], kInitial, sizeof kInitial);
+  std::memcpy(state_[0], stats::kSha256Initial, sizeof stats::kSha256Initial);
+  std::memcpy(state_[1], stats::kSha256Initial, sizeof stats::kSha256Initial);
 }
 
 void TwinSha256::Blocks(const unsigned char* a, const unsigned char* b, size_t blocks) {
@@ -161,8 +140,8 @@ void TwinSha256::Finish(std::string* hex_a, std::string* hex_b) {
     for (int i = 0; i < 8; ++i) tail[s][64 * blocks - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
   }
   Blocks(tail[0], tail[1], blocks);
-  Hex(state_[0], hex_a);
-  Hex(state_[1], hex_b);
+  *hex_a = stats::Sha256Digits(state_[0]);
+  *hex_b = stats::Sha256Digits(state_[1]);
 }
 
 }  // namespace vork::batch

@@ -4,9 +4,11 @@
 #include <cstdint>
 
 namespace vork::stats {
-namespace {
 
-constexpr uint32_t kRound[64] = {
+const uint32_t kSha256Initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+alignas(16) const uint32_t kSha256Round[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
     0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
     0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
@@ -17,6 +19,8 @@ constexpr uint32_t kRound[64] = {
     0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
     0xc67178f2};
+
+namespace {
 
 uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
@@ -35,7 +39,7 @@ void Compress(const unsigned char* block, uint32_t h[8]) {
   uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
   for (int i = 0; i < 64; ++i) {
     const uint32_t t1 =
-        k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
+        k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kSha256Round[i] + w[i];
     const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
     k = g;
     g = f;
@@ -52,8 +56,8 @@ void Compress(const unsigned char* block, uint32_t h[8]) {
 }  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
-  uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  uint32_t h[8];
+  for (int i = 0; i < 8; ++i) h[i] = kSha256Initial[i];
   const size_t whole = bytes.size() / 64 * 64;
   for (size_t i = 0; i < whole; i += 64) {
     Compress(reinterpret_cast<const unsigned char*>(bytes.data()) + i, h);
@@ -69,10 +73,14 @@ std::string Sha256Hex(std::string_view bytes) {
     tail[64 * blocks - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
   }
   for (size_t b = 0; b < blocks; ++b) Compress(tail + 64 * b, h);
+  return Sha256Digits(h);
+}
+
+std::string Sha256Digits(const uint32_t h[8]) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
-  for (uint32_t v : h) {
-    for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kHex[(v >> shift) & 15]);
+  for (int i = 0; i < 8; ++i) {
+    for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kHex[(h[i] >> shift) & 15]);
   }
   return out;
 }
