@@ -384,20 +384,7 @@ void SetDayByDayRain(const std::string& wpm1_text, StationDrawProbabilities* out
   // Parameter preparation as the program does it for rows it keeps.
   RainSetUp setup;
   PrepareRainSetUp(rows, &setup);
-  for (int32_t m = 1; m <= 12; ++m) {
-    const float wet = ProgramWetDays(m, rows.pwd(m), rows.pww(m));
-    RST(1, m) = MeanRainPerWetDay(rows.rmo(m), wet);
-    RST(2, m) = rows.sd(m);
-    RST(3, m) = rows.skew(m);
-    PRW(1, m) = rows.pwd(m);
-    PRW(2, m) = rows.pww(m);
-    if (setup.exponential) {
-      RST(1, m) = RST(1, m) * setup.REXP;
-      PCF(m) = 1.0f;
-    } else {
-      PCF(m) = CorrectionFactor(setup, m, RST(1, m), rows.sd(m), rows.skew(m));
-    }
-  }
+  PrepareProgramRain(rows, setup);
   ForEachCycleDay([&](int32_t, int32_t IDA, int32_t ND, int32_t& MOP, int32_t month) {
     int32_t mop = MOP;
     WET_DRY_STATE = 1;

@@ -172,7 +172,7 @@ float ProgramWetDays(int32_t m, float pwd, float pww) {
   return ChainWetDays(TableMonthLength(m), pwd, pww);
 }
 
-void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* out) {
+void PrepareProgramRain(const RainRows& rows, const RainSetUp& setup) {
   // Parameter preparation, for rows whose probabilities the program keeps.
   for (int32_t m = 1; m <= 12; ++m) {
     const float wet = ProgramWetDays(m, rows.pwd(m), rows.pww(m));
@@ -187,7 +187,13 @@ void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* 
     } else {
       PCF(m) = CorrectionFactor(setup, m, RST(1, m), rows.sd(m), rows.skew(m));
     }
-    out->WFT(m) = wet / TableMonthLength(m);
+  }
+}
+
+void ExpectedClimate(const RainRows& rows, const RainSetUp& setup, RainClimate* out) {
+  PrepareProgramRain(rows, setup);
+  for (int32_t m = 1; m <= 12; ++m) {
+    out->WFT(m) = ProgramWetDays(m, rows.pwd(m), rows.pww(m)) / TableMonthLength(m);
   }
 
   // Sums over the second pass, by month: wet days and the moments of their

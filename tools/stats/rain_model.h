@@ -78,6 +78,10 @@ float CorrectionFactor(const RainSetUp& setup, int32_t m, float RST1, float sd, 
 // mean x (-ln U)^kDefaultRainExponent.
 KeptAmount Kept(const RainSetUp& setup, double mean, double sd, double skew, double pcf);
 
+// The program's parameter preparation of these rows into the shared state:
+// RST, PRW and PCF of every month. REQUIRES: as ExpectedClimate.
+void PrepareProgramRain(const RainRows& rows, const RainSetUp& setup);
+
 // The expected climate of a simulation with these rows, leap years
 // considered. REQUIRES: pww(m) > pwd(m) > 0 in every month (rows the
 // program keeps rather than rebuilds).
