@@ -1,6 +1,6 @@
+#include "multisite/input_file.h"
 #include "multisite/latent_file.h"
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -167,17 +167,8 @@ bool ParseLatentCorrelations(const std::string& text, const std::string& name,
 
 bool ReadLatentCorrelations(const std::string& path, LatentCorrelations* out, std::string* err) {
   // Read as a stream: the file of a large group runs to hundreds of MB.
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    *err = path + ": cannot be opened (" + std::strerror(EISDIR) + ")";
-    return false;
-  }
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = path + ": cannot be opened (" + std::strerror(errno ? errno : ENOENT) + ")";
-    return false;
-  }
+  std::ifstream in;
+  if (!OpenInputFile(path, &in, err)) return false;
   return ParseLatentCorrelations(in, path, out, err);
 }
 

@@ -1,14 +1,10 @@
 #include "multisite_fit.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,6 +16,7 @@
 #include "common/text_records.h"
 #include "generators/temperature.h"
 #include "multisite/correlation_matrix.h"
+#include "multisite/input_file.h"
 #include "params/rain_preparation.h"
 #include "rain_model.h"
 #include "simulation/day_weather.h"
@@ -489,17 +486,8 @@ void DayByDayJointWet(const StationDrawProbabilities& a, const StationDrawProbab
 
 bool ReadDrawProbabilities(const std::string& path, StationDrawProbabilities* out,
                            std::string* err) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    *err = path + ": cannot be opened (" + std::strerror(EISDIR) + ")";
-    return false;
-  }
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = path + ": cannot be opened (" + std::strerror(errno ? errno : ENOENT) + ")";
-    return false;
-  }
+  std::ifstream in;
+  if (!multisite::OpenInputFile(path, &in, err)) return false;
   std::string line;
   for (int number = 1; number <= 11 && std::getline(in, line); ++number) {
     if (number < 10) continue;

@@ -21,6 +21,7 @@
 #include "driver/options.h"
 #include "daily_records.h"
 #include "monthly_stats.h"
+#include "multisite/input_file.h"
 #include "multisite/latent_file.h"
 #include "multisite_fit.h"
 #include "multisite_stats.h"
@@ -89,17 +90,8 @@ struct Member {
 
 bool ReadTable(const std::string& path, bool need_wpm1, std::vector<Member>* out,
                std::string* err) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    *err = path + ": cannot be opened (" + std::strerror(EISDIR) + ")";
-    return false;
-  }
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = path + ": cannot be opened (" + std::strerror(errno ? errno : ENOENT) + ")";
-    return false;
-  }
+  std::ifstream in;
+  if (!multisite::OpenInputFile(path, &in, err)) return false;
   const fs::path base = fs::path(path).parent_path();
   std::string line;
   int32_t number = 0;
