@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "common/daily_record.h"
+#include "output_files.h"
 #include "simulated_day.h"
 
 namespace vork::stats {
@@ -47,18 +48,11 @@ void OnInterrupt(int signal) {
 bool Put(const fs::path& path, const std::string& text) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return false;
-    }
-    done += static_cast<size_t>(n);
+  if (!WriteAllTo(fd, text)) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return false;
   }
   return close(fd) == 0;
 }

@@ -35,20 +35,6 @@ bool Same(const std::string& a, const std::string& b) {
 
 std::string Reason() { return std::strerror(errno); }
 
-bool WriteAllTo(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // SIGINT and SIGTERM held back while it lives: a file half renamed is
 // worse than an interrupt that waits a few milliseconds.
 class HeldSignals {
@@ -74,6 +60,20 @@ struct Staged {
 };
 
 }  // namespace
+
+bool WriteAllTo(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 bool CheckOutputPaths(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs,
                       std::string* err) {

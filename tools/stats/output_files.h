@@ -38,6 +38,10 @@ struct OutputText {
 // returns.
 bool WriteOutputs(const std::vector<OutputText>& outputs, std::string* err);
 
+// Writes all of text to fd, again after an interrupted write; false with
+// errno set (EIO for a write that wrote nothing) on failure.
+bool WriteAllTo(int fd, const std::string& text);
+
 }  // namespace vork::stats
 
 #endif  // VORK_TOOLS_STATS_OUTPUT_FILES_H_
