@@ -35,6 +35,30 @@ constexpr int32_t DayOfYear(int32_t year, int32_t month, int32_t day) {
   return kDaysBeforeMonth[month - 1] + day - (month > 2 && !IsLeapYear(year) ? 1 : 0);
 }
 
+// Days since 1970-01-01 of a Gregorian date (proleptic), and back
+// (H. Hinnant's algorithms, counting from 1 March so February comes last).
+constexpr int64_t DaysFromCivil(int32_t year, int32_t month, int32_t day) {
+  const int64_t y = year - (month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+constexpr void CivilFromDays(int64_t days, int32_t* year, int32_t* month, int32_t* day) {
+  const int64_t z = days + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  *year = static_cast<int32_t>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+  *month = static_cast<int32_t>(m);
+  *day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
+}
+
 // shortfall = 1; for a leap year (Gregorian rule) shortfall = leap_switch.
 // Callers pass a switch already reduced to 0 or 1 (LeapSwitchValue).
 void ALPYR(int32_t year, int32_t& shortfall, int32_t leap_switch);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/daily_record.h"
 #include "common/layout.h"
 #include "common/text_records.h"
@@ -37,7 +38,7 @@ TEST(DailyReader, QuickValuesAreTheLayoutReadersValues) {
   std::vector<std::string> records;
   const size_t n = std::size(odd);
   // Every value in every column: record r puts odd[(r + k) % n] in column k.
-  const int64_t first = DayNumber(2001, 3, 1);
+  const int64_t first = DaysFromCivil(2001, 3, 1);
   for (size_t r = 0; r < n; ++r) {
     int32_t year, month, day;
     CivilFromDays(first + static_cast<int64_t>(r), &year, &month, &day);

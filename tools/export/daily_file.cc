@@ -120,31 +120,6 @@ void CopyTexts(std::string_view rec, bool header, Day* day) {
 
 }  // namespace
 
-int64_t DayNumber(int32_t y, int32_t m, int32_t d) {
-  // Days from civil (H. Hinnant's algorithm).
-  const int64_t yy = y - (m <= 2 ? 1 : 0);
-  const int64_t era = (yy >= 0 ? yy : yy - 399) / 400;
-  const int64_t yoe = yy - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int32_t* year, int32_t* month, int32_t* day) {
-  // Civil from days (H. Hinnant's algorithm).
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  *year = static_cast<int32_t>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-  *month = static_cast<int32_t>(m);
-  *day = static_cast<int32_t>(d);
-}
-
 std::string Printable(std::string_view message) {
   std::string out;
   out.reserve(message.size());
@@ -358,14 +333,14 @@ bool DailyReader::Open(const std::string& path, std::string* error) {
   const bool has_header = station_.has_header;
   const int64_t extra = has_header ? static_cast<int64_t>(RecordLength(true) - RecordLength(false)) : 0;
   const int64_t records = (static_cast<int64_t>(st.st_size) - extra + ordinary - 1) / ordinary;
-  const int64_t first = DayNumber(station_.first_year, station_.first_month, station_.first_day);
-  const int64_t header_index = has_header ? DayNumber(station_.first_year, 1, 15) - first : -1;
+  const int64_t first = DaysFromCivil(station_.first_year, station_.first_month, station_.first_day);
+  const int64_t header_index = has_header ? DaysFromCivil(station_.first_year, 1, 15) - first : -1;
   // Leap years ignored? The record where the first 29 February would be
   // tells: 29 February, or 1 March.
   bool no_leap = false;
   int32_t leap = station_.first_year;
-  while (!IsLeapYear(leap) || DayNumber(leap, 2, 29) < first) ++leap;
-  const int64_t at = DayNumber(leap, 2, 29) - first;
+  while (!IsLeapYear(leap) || DaysFromCivil(leap, 2, 29) < first) ++leap;
+  const int64_t at = DaysFromCivil(leap, 2, 29) - first;
   if (at < records) {
     char rec[16] = {};
     const off_t offset = static_cast<off_t>(at * ordinary + (has_header && at > header_index ? extra : 0));
@@ -377,8 +352,8 @@ bool DailyReader::Open(const std::string& path, std::string* error) {
   int64_t last = first + records - 1;
   while (no_leap) {
     int64_t skipped = 0;
-    for (int32_t y = station_.first_year; DayNumber(y, 1, 1) <= last; ++y) {
-      skipped += IsLeapYear(y) && DayNumber(y, 2, 29) >= first && DayNumber(y, 2, 29) <= last;
+    for (int32_t y = station_.first_year; DaysFromCivil(y, 1, 1) <= last; ++y) {
+      skipped += IsLeapYear(y) && DaysFromCivil(y, 2, 29) >= first && DaysFromCivil(y, 2, 29) <= last;
     }
     const int64_t next = first + records - 1 + skipped;
     if (next == last) break;

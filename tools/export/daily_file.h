@@ -91,10 +91,6 @@ class DailyReader {
   std::string rewritten_;
 };
 
-// Days since 1970-01-01, and back.
-int64_t DayNumber(int32_t year, int32_t month, int32_t day);
-void CivilFromDays(int64_t days, int32_t* year, int32_t* month, int32_t* day);
-
 // The message with every byte that is not printable ASCII as \xNN.
 std::string Printable(std::string_view message);
 

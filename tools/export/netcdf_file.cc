@@ -14,6 +14,7 @@
 #include <iterator>
 #include <set>
 
+#include "common/calendar.h"
 #include "formats.h"
 
 #if VORK_EXPORT_NETCDF
@@ -104,8 +105,8 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   int64_t first = INT64_MAX, last = INT64_MIN;
   size_t name_len = 1;
   for (const Station& st : stations) {
-    first = std::min(first, DayNumber(st.first_year, st.first_month, st.first_day));
-    last = std::max(last, DayNumber(st.last_year, st.last_month, st.last_day));
+    first = std::min(first, DaysFromCivil(st.first_year, st.first_month, st.first_day));
+    last = std::max(last, DaysFromCivil(st.last_year, st.last_month, st.last_day));
     name_len = std::max(name_len, st.name.size());
   }
   const size_t n_time = static_cast<size_t>(last - first + 1);
@@ -140,7 +141,7 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
   text_att(v_time, "units", "days since 1970-01-01 00:00:00");
   // The days are counted in the Gregorian calendar of every year; readers
   // take "standard" to be Julian before 15 October 1582.
-  text_att(v_time, "calendar", first < DayNumber(1582, 10, 15) ? "proleptic_gregorian" : "standard");
+  text_att(v_time, "calendar", first < DaysFromCivil(1582, 10, 15) ? "proleptic_gregorian" : "standard");
   text_att(v_time, "axis", "T");
   text_att(v_time, "bounds", "time_bnds");
   {
@@ -284,7 +285,7 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     while (in.Next(&d, error)) {
       number = any && d.day == b[2] + 1 && d.month == b[1] && d.year == b[0]
                    ? number + 1
-                   : DayNumber(d.year, d.month, d.day);
+                   : DaysFromCivil(d.year, d.month, d.day);
       const size_t t = static_cast<size_t>(number - first);
       if (t >= n_time) {
         int32_t y, m, dd;

@@ -39,14 +39,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* err)
 }
 
 int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
-  // Civil-from-days inverted: counts from 1 March so February comes last.
-  const int32_t y = month <= 2 ? year - 1 : year;
-  const int32_t era = (y >= 0 ? y : y - 399) / 400;
-  const int32_t yoe = y - era * 400;
-  const int32_t mp = (month + 9) % 12;
-  const int32_t doy = (153 * mp + 2) / 5 + day - 1;
-  const int32_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  return static_cast<int32_t>(DaysFromCivil(year, month, day));
 }
 
 int32_t MonthLength(int32_t year, int32_t month) {

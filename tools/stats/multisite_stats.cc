@@ -4,6 +4,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "common/calendar.h"
 #include "simulated_day.h"
 
 namespace vork::stats {
@@ -99,16 +100,8 @@ namespace {
 // Where day number `day` falls in its month: 0 at its start, 1 at its end,
 // 0.5 in the middle of its middle day.
 double PlaceInMonth(int32_t day) {
-  // Civil date from the day number (days from 1 March of year 0).
-  const int32_t z = day + 719468;
-  const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int32_t doe = z - era * 146097;
-  const int32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int32_t mp = (5 * doy + 2) / 153;
-  const int32_t dom = doy - (153 * mp + 2) / 5 + 1;
-  const int32_t month = mp < 10 ? mp + 3 : mp - 9;
-  const int32_t year = yoe + era * 400 + (month <= 2);
+  int32_t year, month, dom;
+  CivilFromDays(day, &year, &month, &dom);
   return (dom - 0.5) / MonthLength(year, month);
 }
 
