@@ -60,23 +60,9 @@ std::set<std::string> observed_opened;
 
 // One station as RunStation reads it, up to the opening of its files.
 void PlanStation(const RunListEntry& entry, std::string* out) {
-  CheckStationName(STATION_NAME);
-  RightJustify(STATION_NAME);
-  SetStationDefaults();
-  LookupSite(entry.ISIT);
-  ReadSiteTitles();
-  ReadSiteControl();
-  ReadSiteParameters();
+  OpenStationInputs(entry, &observed_opened);
   const std::string site(UnitFileName(KR(1)));
   const std::string observed(WEATHER_FILE_NAME.Trimmed());
-  if (OBSERVED_CODE > 0 && observed_opened.count(observed) == 0) {
-    OpenInput(KR(2), WEATHER_FILE_NAME.view());
-    observed_opened.insert(observed);
-  }
-  LookupWpm1(entry.IWP1);
-  OpenWpm1File();
-  LookupWind(entry.IWND, WindLookup::kQuiet);
-  OpenInput(KR(9), WIND_FILE_NAME.view());
 
   out->append("{\"name\": ");
   AppendString(STATION_NAME.Trimmed(), out);
@@ -98,6 +84,29 @@ void PlanStation(const RunListEntry& entry, std::string* out) {
   }
   out->append("]}");
 }
+
+}  // namespace
+
+void OpenStationInputs(const RunListEntry& entry, std::set<std::string>* observed_opened) {
+  CheckStationName(STATION_NAME);
+  RightJustify(STATION_NAME);
+  SetStationDefaults();
+  LookupSite(entry.ISIT);
+  ReadSiteTitles();
+  ReadSiteControl();
+  ReadSiteParameters();
+  const std::string observed(WEATHER_FILE_NAME.Trimmed());
+  if (OBSERVED_CODE > 0 && observed_opened->count(observed) == 0) {
+    OpenInput(KR(2), WEATHER_FILE_NAME.view());
+    observed_opened->insert(observed);
+  }
+  LookupWpm1(entry.IWP1);
+  OpenWpm1File();
+  LookupWind(entry.IWND, WindLookup::kQuiet);
+  OpenInput(KR(9), WIND_FILE_NAME.view());
+}
+
+namespace {
 
 std::string Plan() {
   OpenRunFiles();

@@ -4,7 +4,20 @@
 #ifndef VORK_DRIVER_PLAN_H_
 #define VORK_DRIVER_PLAN_H_
 
+#include <set>
+#include <string>
+
+#include "driver/run_list.h"
+
 namespace vork {
+
+// One station of the run list (STATION_NAME and `entry`, as read) as the
+// run reads it before it writes: the name checked, the site looked up and
+// its file read up to its parameters (the period among them), the observed,
+// WPM1 and wind files looked up and opened. Writes nothing; throws the
+// run's RunError. `observed_opened` holds the observed files opened so far
+// (one is opened once).
+void OpenStationInputs(const RunListEntry& entry, std::set<std::string>* observed_opened);
 
 // Prints the plan of the current directory on standard output as one JSON
 // object and returns 0:

@@ -79,6 +79,9 @@ void Run() {
 #endif
   RunListEntry entry;
   while (ReadRunListEntry(&STATION_NAME, &entry)) RunStation(entry.ISIT, entry.IWP1, entry.IWND);
+#ifdef VORK_DRAW_HOOK
+  RenameGroupStationFiles();
+#endif
   CloseUnit(KR(1));
   CloseUnit(KR(2));
   CloseAllUnits();

@@ -7,6 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#ifdef VORK_DRAW_HOOK
+#include <signal.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+#endif
 
 #include "common/errors.h"
 #include "common/parm.h"
@@ -26,6 +33,21 @@ struct StationFile {
   bool partial = false;
 };
 StationFile open_files[3];
+
+#ifdef VORK_DRAW_HOOK
+// A group's stations are one set: their files take their names together,
+// once the last station is complete (final name, its unit).
+std::vector<std::pair<std::string, int32_t>> deferred;
+std::set<std::string> deferred_names;
+#endif
+
+void RenameIntoPlace(const std::string& name, int32_t unit) {
+  const std::string from = name + kPartial;
+  if (std::rename(from.c_str(), name.c_str()) != 0) {
+    throw RunError("rename failure, unit " + std::to_string(unit) + ", file " + name + " (from " +
+                   from + ": " + std::strerror(errno) + ")");
+  }
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -67,12 +89,32 @@ void CompleteStationFiles() {
     StationFile& f = open_files[k];
     if (!f.partial) continue;
     f.partial = false;
-    const std::string from = f.name + kPartial;
-    if (std::rename(from.c_str(), f.name.c_str()) != 0) {
-      throw RunError("rename failure, unit " + std::to_string(KW(k + 1)) + ", file " + f.name +
-                     " (from " + from + ": " + std::strerror(errno) + ")");
-    }
+#ifdef VORK_DRAW_HOOK
+    // A station run twice is renamed once.
+    if (deferred_names.insert(f.name).second) deferred.emplace_back(f.name, KW(k + 1));
+#else
+    RenameIntoPlace(f.name, KW(k + 1));
+#endif
   }
 }
+
+#ifdef VORK_DRAW_HOOK
+void RenameGroupStationFiles() {
+  // A signal now would leave the set half renamed: it waits until the end.
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stop, sig);
+  sigprocmask(SIG_BLOCK, &stop, &before);
+  try {
+    for (const auto& [name, unit] : deferred) RenameIntoPlace(name, unit);
+  } catch (...) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    throw;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  deferred.clear();
+  deferred_names.clear();
+}
+#endif
 
 }  // namespace vork

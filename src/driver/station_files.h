@@ -28,6 +28,16 @@ void OpenStationFiles(std::string_view name);
 // partial file cannot take its name.
 void CompleteStationFiles();
 
+#ifdef VORK_DRAW_HOOK
+// In vork-multisite's copy of the library a group's stations are one set:
+// CompleteStationFiles closes a station's files and leaves them partial,
+// and this renames every station's into place once the last one is
+// complete (SIGINT, SIGTERM, SIGHUP and SIGQUIT held meanwhile). A failure
+// before it leaves the whole group partial and the earlier complete files
+// untouched. Throws the "rename failure" of CompleteStationFiles.
+void RenameGroupStationFiles();
+#endif
+
 }  // namespace vork
 
 #endif  // VORK_DRIVER_STATION_FILES_H_

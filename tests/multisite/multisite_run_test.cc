@@ -231,5 +231,59 @@ TEST(MultisiteRun, RefusesWhatItCannotRun) {
   }
 }
 
+// The group's files appear together or not at all. A fault the inputs show
+// stops the run before any station writes; a failure or a signal after a
+// station finished leaves every new file partial, as a failed station of
+// vork leaves its own, and the files of the last good run as they were.
+TEST(MultisiteRun, WritesTheGroupWholeOrNotAtAll) {
+  TempDir dir;
+  MakeGroup(dir, 2);
+  dir.PutText("LATENT.csv", Latent(0.5));
+  ASSERT_EQ(dir.Run("mkdir orig && cp BASEL.SIT BASEL.WP1 BASEL.WND orig/"), 0);
+  const std::string run = "'" + Program("vork-multisite") + "' LATENT.csv";
+  const std::string kOld = "a good run's file\n";
+  const struct {
+    std::string setup, message;
+    bool partial;  // the group started writing
+  } kCases[] = {
+      {"sed -i '4s/^   2/   3/' BASEL.SIT",
+       "station BASEL simulates 3 years from 2001, leap years considered, station DEBILT 2 years "
+       "from 2001, leap years considered (line 2 of the run list)",
+       false},
+      {"rm BASEL.WND", "file not found, unit 19, file BASEL.WND", false},
+      {"sed -i '5,$d' BASEL.WP1", "end-of-file during read, unit 18, file BASEL.WP1 (line 5)",
+       false},
+      {"sed -i '19s/^....../  xx  /' BASEL.WND",
+       "input conversion error, unit 19, file BASEL.WND (line 19, columns 1-6", false},
+      // Found only when BASEL's files are opened, after DEBILT's are written.
+      {"mkdir BASEL.DLY.partial",
+       "open failure, unit 32, file BASEL.DLY.partial (Is a directory)", true},
+  };
+  for (const auto& c : kCases) {
+    ASSERT_EQ(dir.Run("rm -rf *.partial && cp orig/* . && " + run + " >/dev/null"), 0);
+    for (const char* f : {"DEBILT.OUT", "DEBILT.DLY", "DEBILT.ERR"}) dir.PutText(f, kOld);
+    std::string err;
+    EXPECT_EQ(dir.Run(c.setup + " && " + run + " >/dev/null", &err), 1) << c.setup;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    for (const char* f : {"DEBILT.OUT", "DEBILT.DLY", "DEBILT.ERR"}) {
+      EXPECT_TRUE(dir.Text(f) == kOld) << c.setup << " " << f << " was written";
+      EXPECT_EQ(dir.Exists(std::string(f) + ".partial"), c.partial) << c.setup << " " << f;
+    }
+  }
+  // SIGTERM while BASEL simulates (2000 years), after DEBILT finished.
+  ASSERT_EQ(dir.Run("rm -rf *.partial *.OUT *.DLY *.ERR && cp orig/* . && "
+                    "sed -i '4s/^   2/2000/' DEBILT.SIT BASEL.SIT"),
+            0);
+  EXPECT_EQ(dir.Run("{ " + run + " >/dev/null & pid=$!; for i in $(seq 3000); do "
+                    "[ -e BASEL.OUT.partial ] && break; sleep 0.01; done; kill -TERM $pid; "
+                    "wait $pid; echo $? >status; }"),
+            0);
+  EXPECT_EQ(dir.Text("status"), "143\n");
+  EXPECT_TRUE(dir.Exists("DEBILT.DLY.partial"));
+  for (const char* f : {"DEBILT.OUT", "DEBILT.DLY", "DEBILT.ERR", "BASEL.OUT"}) {
+    EXPECT_FALSE(dir.Exists(f)) << f;
+  }
+}
+
 }  // namespace
 }  // namespace vork::testing_support

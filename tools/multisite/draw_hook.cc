@@ -12,14 +12,19 @@
 #include "multisite/draw_hook.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "common/calendar.h"
 #include "common/errors.h"
+#include "common/input_records.h"
+#include "common/layout.h"
 #include "common/parm.h"
 #include "common/units.h"
+#include "driver/plan.h"
 #include "driver/run_list.h"
+#include "driver/statistics.h"
 #include "generators/random.h"
 
 namespace vork {
@@ -87,22 +92,52 @@ std::vector<std::string> StationsNotRun() {
 }  // namespace multisite
 
 void DrawHookRunStart() {
-  // Every station of the run list in the file before any runs: a group cut
-  // short would leave some stations' new files beside others' old ones.
-  const HookState& s = State();
+  // Everything about the group that can refuse it, before any station
+  // writes: every station of the run list in the file, its inputs found and
+  // opened as its run opens them, one period; then the group's draws.
+  HookState& s = State();
   const auto& stations = s.setup.latent.stations;
-  Text<20> name;
+  std::set<std::string> observed;
+  std::string first_name;
+  multisite::GroupPeriod first;
   RunListEntry entry;
-  while (ReadRunListEntry(&name, &entry)) {
-    const std::string trimmed = Trimmed(name.view());
-    if (std::find(stations.begin(), stations.end(), trimmed) == stations.end()) {
-      throw RunError("station " + trimmed + " has no latent correlations in " +
-                     s.setup.latent_path + " (line " + std::to_string(entry.line) +
-                     " of the run list): every station of a multi-site run needs its row pairs "
-                     "there; nothing run");
+  while (ReadRunListEntry(&STATION_NAME, &entry)) {
+    const std::string name = Trimmed(STATION_NAME.view());
+    const std::string where = " (line " + std::to_string(entry.line) + " of the run list)";
+    if (std::find(stations.begin(), stations.end(), name) == stations.end()) {
+      throw RunError("station " + name + " has no latent correlations in " + s.setup.latent_path +
+                     where +
+                     ": every station of a multi-site run needs its row pairs there; nothing run");
+    }
+    OpenStationInputs(entry, &observed);
+    // The WPM1 and wind files are read whole too: a fault in them found
+    // while the station simulates would come after other stations' files.
+    ReadWpm1File();
+    OpenWindFile();
+    static const Layout kWindRow(kMonthlyRowLayout);
+    F12 row;
+    for (int32_t k = 0; k < 17; ++k) Read(KR(9), kWindRow, {row});  // means, 16 sectors
+    const multisite::GroupPeriod period{CUR_YEAR, SIM_YEARS, LeapSwitchValue(LEAP_SWITCH)};
+    if (first_name.empty()) {
+      first_name = name;
+      first = period;
+    } else if (period.first_year != first.first_year || period.years != first.years ||
+               period.leap_ignored != first.leap_ignored) {
+      throw RunError("station " + name + " simulates " + PeriodText(period) + ", station " +
+                     first_name + " " + PeriodText(first) + where +
+                     ": the stations of a multi-site run share one period (site file, control "
+                     "record); nothing run");
     }
   }
   RewindUnit(KR(3));
+  if (first_name.empty()) return;
+  std::string err;
+  if (!s.draws.Generate(s.setup.factors, stations.size(), s.setup.seed, first, &err)) {
+    throw RunError(err);
+  }
+  s.generated = true;
+  s.period = first;
+  s.period_station = first_name;
 }
 
 void DrawHookStationStart() {
@@ -118,14 +153,8 @@ void DrawHookStationStart() {
   const size_t i = static_cast<size_t>(it - stations.begin());
   const multisite::GroupPeriod period{CUR_YEAR, SIM_YEARS, LeapSwitchValue(LEAP_SWITCH)};
   std::string err;
-  if (!s.generated) {
-    if (!s.draws.Generate(s.setup.factors, stations.size(), s.setup.seed, period, &err)) {
-      throw RunError(err);
-    }
-    s.generated = true;
-    s.period = period;
-    s.period_station = name;
-  } else if (period.first_year != s.period.first_year || period.years != s.period.years ||
+  // Checked before the first station; the site file is read again here.
+  if (!s.generated || period.first_year != s.period.first_year || period.years != s.period.years ||
              period.leap_ignored != s.period.leap_ignored) {
     throw RunError("station " + name + " simulates " + PeriodText(period) + ", station " +
                    s.period_station + " " + PeriodText(s.period) +
