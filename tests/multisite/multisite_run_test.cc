@@ -231,6 +231,37 @@ TEST(MultisiteRun, RefusesWhatItCannotRun) {
   }
 }
 
+// The same stations and correlations give the same days in whatever order
+// the rows of LATENT.csv come, and from another directory, named with blanks
+// and beyond ASCII, with LATENT.csv named from elsewhere.
+TEST(MultisiteRun, TheSameGroupGivesTheSameDays) {
+  TempDir dir;
+  MakeGroup(dir, 3);
+  dir.PutText("LATENT.csv", Latent(0.7));
+  const std::string run = "'" + Program("vork-multisite") + "' ";
+  ASSERT_EQ(dir.Run(run + "LATENT.csv >/dev/null"), 0);
+  const std::vector<std::string> debilt = dir.Lines("DEBILT.DLY"), basel = dir.Lines("BASEL.DLY");
+  const auto same_days = [&](const std::string& where, const std::string& what) {
+    for (const auto& [file, first] : {std::pair{"DEBILT.DLY", &debilt}, {"BASEL.DLY", &basel}}) {
+      std::vector<std::string> again = dir.Lines(where + file);
+      ASSERT_EQ(again.size(), first->size()) << what;
+      again[14] = (*first)[14];  // the run date
+      EXPECT_TRUE(again == *first) << what << ": " << file;
+    }
+  };
+  for (const char* reorder : {"sed 's/DEBILT,BASEL/BASEL,DEBILT/'", "tac"}) {
+    ASSERT_EQ(dir.Run("{ head -n 1 LATENT.csv; tail -n +2 LATENT.csv | " + std::string(reorder) +
+                      "; } >ROWS.csv && " + run + "ROWS.csv >/dev/null"),
+              0);
+    same_days("", reorder);
+  }
+  const std::string other = "other dir \xC3\xBC/group";
+  ASSERT_EQ(dir.Run("mkdir -p '" + other + "' && cp *.SIT *.WP1 *.WND *.LST *.DAT '" + other +
+                    "' && cd '" + other + "' && " + run + "\"$OLDPWD/LATENT.csv\" >/dev/null"),
+            0);
+  same_days(other + "/", "another directory");
+}
+
 // The group's files appear together or not at all. A fault the inputs show
 // stops the run before any station writes; a failure or a signal after a
 // station finished leaves every new file partial, as a failed station of

@@ -3,9 +3,11 @@
 // own generator and files.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,30 @@ void Usage(std::FILE* to) {
       "source, installed as\n"
       "  %s\n",
       vork::GuidePath().c_str());
+}
+
+// The group in the order of the stations' names: the same correlations give
+// the same draws in whatever order the rows come (a file sorted, or put
+// together from several groups' files).
+void SortStations(LatentCorrelations* c) {
+  const size_t n = c->stations.size();
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(),
+            [c](size_t x, size_t y) { return c->stations[x] < c->stations[y]; });
+  if (std::is_sorted(c->stations.begin(), c->stations.end())) return;
+  for (auto& month : c->m) {
+    for (Matrix& m : month) {
+      Matrix sorted(n);
+      for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) sorted(i, j) = m(order[i], order[j]);
+      }
+      m = std::move(sorted);
+    }
+  }
+  std::vector<std::string> names(n);
+  for (size_t i = 0; i < n; ++i) names[i] = std::move(c->stations[order[i]]);
+  c->stations = std::move(names);
 }
 
 int Fail(const std::string& message) {
@@ -91,6 +117,7 @@ int main(int argc, char** argv) {
   HookSetUp setup;
   std::string err;
   if (!ReadLatentCorrelations(path, &setup.latent, &err)) return Fail(err);
+  SortStations(&setup.latent);
   // The run writes only files of the stations of LATENT.csv: none of them
   // may be LATENT.csv itself.
   struct stat input;
