@@ -50,6 +50,11 @@ TEST(VorkPlotMultisite, DrawsEveryPairAndMonthOfTheCheck) {
        "BAD.csv: no row with an observed and a simulated value: nothing to draw"},
       {"month,station_a,station_b,statistic,observed,simulated,difference\n1,A,B,tmax,,,\n",
        "BAD.csv: no row with an observed and a simulated value: nothing to draw"},
+      // Hand-edited values no check holds: not drawn as points off the panel.
+      {"month,station_a,station_b,statistic,observed,simulated,difference\n1,A,B,tmax,0.5,1_0,\n",
+       "BAD.csv: line 2: simulated \"1_0\" is not a number"},
+      {"month,station_a,station_b,statistic,observed,simulated,difference\n1,A,B,tmax,-1.5,0.5,\n",
+       "BAD.csv: line 2: observed \"-1.5\" is not a share or correlation (-1 to 1)"},
   };
   for (const auto& bad : kBad) {
     dir.PutText("BAD.csv", bad.text);
