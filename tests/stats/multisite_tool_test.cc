@@ -129,7 +129,9 @@ TEST(MultisiteTool, RefusesTablesItCannotUse) {
        "A: D: cannot be opened (Is a directory)"},
       {"", "D OUT.csv", 1, "D: cannot be opened (Is a directory)"},
       {"station,records\nA," + rec + "\nB," + rec + "\n", "T.csv --check . OUT.csv", 1,
-       "A.DLY: cannot be opened"},
+       "A.DLY: cannot be opened (No such file or directory); run vork-multisite in ."},
+      {"station,records\nD," + rec + "\nB," + rec + "\n", "T.csv --check . OUT.csv", 1,
+       "D.DLY: cannot be opened (Is a directory)"},
       {"station,records\nA," + rec + "\nB," + rec + "\n", "T.csv", 2, "usage: vork-stats --multisite"},
       {"station,records,wpm1\nA," + rec + ",A.WP1\nB," + rec + ",B.WP1\n", "--window 4 T.csv OUT.csv", 1,
        "--window needs annual or 1, 3, 5, 7, 9, 11 or 12 months, not 4"},
@@ -141,7 +143,7 @@ TEST(MultisiteTool, RefusesTablesItCannotUse) {
        "cannot write D (Is a directory)"},
   };
   ASSERT_EQ(dir.Stats("'" + rec + "' F.WP1 F.WND"), 0);
-  ASSERT_EQ(dir.Run("mkdir D"), 0);
+  ASSERT_EQ(dir.Run("mkdir D D.DLY"), 0);
   for (const auto& c : kCases) {
     dir.PutText("T.csv", c.table);
     std::string err;

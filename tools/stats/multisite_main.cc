@@ -414,8 +414,11 @@ int MultisiteMain(int argc, char** argv) {
     std::vector<DailySeries> simulated;
     for (const Member& m : members) {
       const std::string path = (fs::path(check_dir) / (m.name + ".DLY")).string();
-      std::ifstream in(path, std::ios::binary);
-      if (!in) return Fail(path + ": cannot be opened (run vork-multisite in " + check_dir + ")");
+      std::ifstream in;
+      if (!multisite::OpenInputFile(path, &in, &err)) {
+        std::error_code ec;
+        return Fail(err + (fs::exists(path, ec) ? "" : "; run vork-multisite in " + check_dir));
+      }
       std::ostringstream s;
       s << in.rdbuf();
       DailySeries series;
