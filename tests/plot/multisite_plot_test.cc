@@ -34,10 +34,12 @@ TEST(VorkPlotMultisite, DrawsEveryPairAndMonthOfTheCheck) {
   }
   // The same check saved by a spreadsheet: a byte-order mark and CR LF.
   std::string saved = "\xEF\xBB\xBF";
-  for (const char c : dir.Text("CHECK.csv")) saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const char c : dir.Text("CHECK.csv")) {
+    saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
   dir.PutText("SAVED.csv", saved);
-  ASSERT_EQ(dir.Run("'" + kPlot + "' --multisite SAVED.csv -o saved --list-series > saved.txt", &err),
-            0)
+  ASSERT_EQ(
+      dir.Run("'" + kPlot + "' --multisite SAVED.csv -o saved --list-series > saved.txt", &err), 0)
       << err;
   EXPECT_EQ(dir.Text("saved.txt"), series);
   const struct {
