@@ -365,6 +365,7 @@ int MultisiteMain(int argc, char** argv) {
         if (!ReadRun(dir.path, names, threshold, &run, &err)) return Fail("--refine: " + err);
         GroupStatistics sim = ComputeGroupStatistics(run);
         sim.window = window;
+        sim.records = &g;
         double worst = 0;
         for (size_t a = 0; a < names.size(); ++a) {
           for (size_t b = a + 1; b < names.size(); ++b) {
@@ -425,6 +426,7 @@ int MultisiteMain(int argc, char** argv) {
     }
     GroupStatistics sim = ComputeGroupStatistics(simulated);
     sim.window = window;
+    sim.records = &g;
     static const char* kStat[5] = {"joint_wet", "amount", "tmax", "tmin", "radiation"};
     text = "month,station_a,station_b,statistic,observed,simulated,difference\n";
     double worst[5] = {};
