@@ -6,8 +6,11 @@ as a group (vork-multisite) with latent correlations exp(-d / 6) (0.31 to
 0.85) in every month and variable; 30 years of their daily files become the
 records of the fit (vork-stats --calm, then vork-stats --multisite). Over
 the seeds, per month and variable: the mean of fitted - true (bias), the
-pairs' standard deviation over the seeds (spread) and the share of single
-values within 0.05 of the truth.
+pairs' standard deviation over the seeds (spread), the share of single
+values within 0.05 of the truth, and the share an unbiased fit of the same
+spread would reach (each pair's errors normal, of mean 0 and the pair's
+standard deviation over the seeds): with --window 1, the noise floor of a
+month's own estimate.
 
   bench/multisite_fit_seeds.py [BUILD_DIR] [SEEDS] [FIT OPTIONS...]
   bench/multisite_fit_seeds.py build/release 11,12,13,14,15,16,17,18 --refine .
@@ -107,7 +110,7 @@ with tempfile.TemporaryDirectory() as tmp:
 print(f'{len(seeds)} seeds, fit options: {options or "(none)"}')
 print('%-15s' % '' + ''.join('%7s' % ('m%d' % m) for m in range(1, 13)) + '    all')
 for v in VARIABLES:
-    bias, spread, within, every = [], [], [], []
+    bias, spread, within, every, floor = [], [], [], [], []
     for m in range(1, 13):
         pairs = errors[(v, m)]
         values = [x for xs in pairs.values() for x in xs]
@@ -115,7 +118,10 @@ for v in VARIABLES:
         bias.append(st.mean(values))
         spread.append(st.mean(st.pstdev(xs) for xs in pairs.values()))
         within.append(sum(abs(x) <= 0.05 for x in values) / len(values))
+        floor.append(st.mean(math.erf(0.05 / (st.stdev(xs) * math.sqrt(2)))
+                             if len(xs) > 1 and st.stdev(xs) > 0 else 1.0 for xs in pairs.values()))
     total_within = sum(abs(x) <= 0.05 for x in every) / len(every)
     print('%-15s' % (v + ' bias') + ''.join('%+7.3f' % x for x in bias) + '%+7.3f' % st.mean(every))
     print('%-15s' % '  spread' + ''.join('%7.3f' % x for x in spread))
     print('%-15s' % '  in 0.05' + ''.join('%7.2f' % x for x in within) + '%7.2f' % total_within)
+    print('%-15s' % '  if unbiased' + ''.join('%7.2f' % x for x in floor) + '%7.2f' % st.mean(floor))

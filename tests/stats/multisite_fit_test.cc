@@ -169,6 +169,55 @@ TEST(MultisiteFit, AnnualCycleOfTheMonths) {
   EXPECT_TRUE(std::isnan(AnnualCycleAt(value, few, 1)));
 }
 
+TEST(MultisiteFit, AnnualCycleKeepsTheHarmonicOnlyAboveTheMonthsNoise) {
+  // The same months' scatter (0.03, no annual pattern) about a constant
+  // correlation, and about a swing of 0.17 either side of it: the first is
+  // the weighted mean in every month, the second keeps its swing.
+  const double scatter[12] = {0.03, -0.02, 0.04, -0.03, -0.01, 0.02,
+                              -0.04, 0.03, 0.01, -0.03, 0.02, -0.02};
+  double flat[12], swing[12], weight[12], sw = 0, swv = 0;
+  for (int k = 0; k < 12; ++k) {
+    weight[k] = 800 + 20 * k;
+    flat[k] = 0.6 + scatter[k];
+    swing[k] = flat[k] + 0.17 * std::cos(2 * M_PI * k / 12);
+    sw += weight[k];
+    swv += weight[k] * flat[k];
+  }
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_NEAR(AnnualCycleAt(flat, weight, m), swv / sw, 1e-12) << m;
+    EXPECT_NEAR(AnnualCycleAt(swing, weight, m), 0.6 + 0.17 * std::cos(2 * M_PI * (m - 1) / 12), 0.03)
+        << m;
+  }
+}
+
+TEST(MultisiteFit, RunIsSummarisedAsTheRecordsAre) {
+  // Records whose Tmax correlation only scatters about 0.6 and a run whose
+  // correlation swings through the year: the run's cycle drops its
+  // harmonic as the records' does, so that the two are compared alike
+  // (and keeps the swing when summarised alone).
+  const double scatter[12] = {0.03, -0.02, 0.04, -0.03, -0.01, 0.02,
+                              -0.04, 0.03, 0.01, -0.03, 0.02, -0.02};
+  auto group = [](auto correlation) {
+    GroupStatistics g;
+    g.n = 2;
+    g.station.resize(24);
+    g.pair.resize(12);
+    g.overlap_days = {3650};
+    for (int k = 0; k < 12; ++k) {
+      Moments& t = g.pair[k].anomaly[kPairTmax];
+      t.n = t.sxx = t.syy = 900;
+      t.sxy = 900 * correlation(k);
+    }
+    return g;
+  };
+  const GroupStatistics records = group([&](int k) { return 0.6 + scatter[k]; });
+  GroupStatistics run = group([](int k) { return 0.6 + 0.1 * std::cos(2 * M_PI * k / 12); });
+  EXPECT_NEAR(SummarisePair(records, 0, 1, 1).anomaly[kPairTmax], 0.6, 0.005);
+  EXPECT_NEAR(SummarisePair(run, 0, 1, 1).anomaly[kPairTmax], 0.7, 1e-9);
+  run.records = &records;
+  EXPECT_NEAR(SummarisePair(run, 0, 1, 1).anomaly[kPairTmax], 0.6, 1e-9);
+}
+
 TEST(MultisiteFit, RecordsOfDifferentPeriodsAreJudgedOnTheDaysTheyShare) {
   // Two independent stations: A from 1950, wetter in the thirty years it
   // shares with B (1980-2009) than over its whole record.

@@ -772,9 +772,15 @@ multisite::LatentCorrelations FitLatentCorrelations(
         // The occurrence's latent correlations of the months, each from the
         // month's own days and wet-day probabilities, smoothed by the cycle.
         double occ[12];
+        // Whether the cycle keeps its harmonic is judged on the share of
+        // days wet at both, not on the latent correlations: near 1 these
+        // reach their bound in the wettest months, and their scatter about
+        // a harmonic is no measure of their noise.
         for (int k = 0; k < 12; ++k) occ[k] = values[k][multisite::kOccurrence];
+        const Harmonic h =
+            SummarisePair(g, a, b, 1).joint_wet_seasonal ? Harmonic::kKept : Harmonic::kDropped;
         for (int m = 1; m <= 12; ++m) {
-          const double c = AnnualCycleAt(occ, occ_weight, m);
+          const double c = AnnualCycleAt(occ, occ_weight, m, h);
           if (!std::isnan(c)) values[m - 1][multisite::kOccurrence] = std::clamp(c, -0.99, 0.999);
         }
       }

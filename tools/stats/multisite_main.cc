@@ -46,9 +46,10 @@ void Usage(std::FILE* to) {
                "\n"
                "The fit writes LATENT.csv, the latent correlations vork-multisite reads:\n"
                "per month and pair (each correlation of the months an annual cycle, a\n"
-               "mean and first harmonic fitted to the months' own; --window 3, 5, 7, 9\n"
-               "or 11 the months centred on each month instead, 1 the month alone, 12 the\n"
-               "whole year),\n"
+               "mean and first harmonic fitted to the months' own, the harmonic kept\n"
+               "where it stands above the months' noise; --window 3, 5, 7, 9 or 11 the\n"
+               "months centred on each month instead, 1 the month alone, 12 the whole\n"
+               "year),\n"
                "of the occurrence draws (from the joint probability of wet days), the\n"
                "amount draws (the correlation of the amounts' normal scores when both are\n"
                "wet) and the three residual draws (the correlations of the maximum and\n"
@@ -365,6 +366,7 @@ int MultisiteMain(int argc, char** argv) {
         if (!ReadRun(dir.path, names, threshold, &run, &err)) return Fail("--refine: " + err);
         GroupStatistics sim = ComputeGroupStatistics(run);
         sim.window = window;
+        sim.records = &g;
         double worst = 0;
         for (size_t a = 0; a < names.size(); ++a) {
           for (size_t b = a + 1; b < names.size(); ++b) {
@@ -428,6 +430,7 @@ int MultisiteMain(int argc, char** argv) {
     }
     GroupStatistics sim = ComputeGroupStatistics(simulated);
     sim.window = window;
+    sim.records = &g;
     static const char* kStat[5] = {"joint_wet", "amount", "tmax", "tmin", "radiation"};
     text = "month,station_a,station_b,statistic,observed,simulated,difference\n";
     double worst[5] = {};

@@ -249,72 +249,133 @@ namespace {
 PairSummary WindowSummary(const GroupStatistics& g, size_t p, const std::vector<int>& months);
 }  // namespace
 
-// The normal equations of three unknowns, solved by Cramer's rule.
-double AnnualCycleAt(const double value[12], const double weight[12], int month) {
-  double m[3][3] = {}, r[3] = {};
+namespace {
+
+// The months' weighted mean; their mean and first harmonic c, fitted by
+// least squares (the normal equations of three unknowns, solved by
+// Cramer's rule); and whether the harmonic stands above the months' noise.
+// FitCycle is false where there is no cycle (under five months).
+struct CycleFit {
+  double mean = NAN, c[3] = {NAN, NAN, NAN};
+  bool harmonic_holds = false;
+};
+
+bool FitCycle(const double value[12], const double weight[12], CycleFit* out) {
+  double m[3][3] = {}, r[3] = {}, sw = 0, swv = 0;
   int months = 0;
   for (int k = 0; k < 12; ++k) {
     if (!(weight[k] > 0) || std::isnan(value[k])) continue;
     ++months;
+    sw += weight[k];
+    swv += weight[k] * value[k];
     const double t = 2 * M_PI * k / 12, f[3] = {1, std::cos(t), std::sin(t)};
     for (int i = 0; i < 3; ++i) {
       r[i] += weight[k] * f[i] * value[k];
       for (int j = 0; j < 3; ++j) m[i][j] += weight[k] * f[i] * f[j];
     }
   }
-  if (months < 5) return NAN;
+  if (months < 5) return false;
   auto det = [](const double a[3][3]) {
     return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
            a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
   };
   const double d = det(m);
-  if (!(std::fabs(d) > 0)) return NAN;
-  double c[3];
+  if (!(std::fabs(d) > 0)) return false;
   for (int q = 0; q < 3; ++q) {
     double mq[3][3];
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) mq[i][j] = j == q ? r[i] : m[i][j];
     }
-    c[q] = det(mq) / d;
+    out->c[q] = det(mq) / d;
   }
-  const double t = 2 * M_PI * (month - 1) / 12;
-  return c[0] + c[1] * std::cos(t) + c[2] * std::sin(t);
+  out->mean = swv / sw;
+  // An F test of the harmonic against the mean alone, at the 5 % level,
+  // the noise taken from the months' scatter about the cycle.
+  double full = 0, reduced = 0;
+  for (int k = 0; k < 12; ++k) {
+    if (!(weight[k] > 0) || std::isnan(value[k])) continue;
+    const double t = 2 * M_PI * k / 12;
+    const double e = value[k] - (out->c[0] + out->c[1] * std::cos(t) + out->c[2] * std::sin(t));
+    full += weight[k] * e * e;
+    reduced += weight[k] * (value[k] - out->mean) * (value[k] - out->mean);
+  }
+  // The F distribution's upper 5 % points for 2 and 2-9 degrees of freedom.
+  static constexpr double kCritical[10] = {0, 0, 19.00, 9.55, 6.94, 5.79, 5.14, 4.74, 4.46, 4.26};
+  const int df = months - 3;
+  out->harmonic_holds = (reduced - full) / 2 > kCritical[df] * full / df;
+  return true;
 }
+
+}  // namespace
+
+double AnnualCycleAt(const double value[12], const double weight[12], int month, Harmonic h) {
+  CycleFit f;
+  if (!FitCycle(value, weight, &f)) return NAN;
+  if (h == Harmonic::kDropped || (h == Harmonic::kTested && !f.harmonic_holds)) return f.mean;
+  const double t = 2 * M_PI * (month - 1) / 12;
+  return f.c[0] + f.c[1] * std::cos(t) + f.c[2] * std::sin(t);
+}
+
+namespace {
+
+// The twelve months' own statistics of pair p and their weights, the
+// share of days wet at both as its excess over the product of the two
+// stations' wet-day fractions (a difference, which the months' noise
+// leaves unbiased, unlike a ratio): the cycle smooths the excess, and the
+// month's own product is added back.
+struct MonthValues {
+  PairSummary own[12];
+  double v[5][12], w[5][12], product[12];
+};
+
+void MonthsOfPair(const GroupStatistics& g, size_t p, MonthValues* out) {
+  for (int k = 0; k < 12; ++k) {
+    const PairSummary& own = out->own[k] = WindowSummary(g, p, {k + 1});
+    const PairMonth& pm = g.pair[p * 12 + k];
+    out->product[k] =
+        pm.rain_days > 0 ? (pm.wet_a / pm.rain_days) * (pm.wet_b / pm.rain_days) : NAN;
+    const double stat[5] = {own.joint_wet - out->product[k], own.amount, own.anomaly[0],
+                            own.anomaly[1], own.anomaly[2]};
+    const double n[5] = {pm.rain_days, pm.amount.n, pm.anomaly[0].n, pm.anomaly[1].n,
+                         pm.anomaly[2].n};
+    for (int q = 0; q < 5; ++q) {
+      out->v[q][k] = stat[q];
+      out->w[q][k] = n[q];
+    }
+  }
+}
+
+}  // namespace
 
 PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int month) {
   if (g.window == kAnnualCycle) {
     // The months' own statistics, smoothed by the annual cycle; the counts
     // stay the month's own.
-    PairSummary own[12];
     const size_t p = g.PairIndex(a, b);
-    double v[5][12], w[5][12];
-    for (int k = 0; k < 12; ++k) {
-      own[k] = WindowSummary(g, p, {k + 1});
-      const PairMonth& pm = g.pair[p * 12 + k];
-      const double stat[5] = {own[k].joint_wet, own[k].amount, own[k].anomaly[0],
-                              own[k].anomaly[1], own[k].anomaly[2]};
-      const double n[5] = {pm.rain_days, pm.amount.n, pm.anomaly[0].n, pm.anomaly[1].n,
-                           pm.anomaly[2].n};
-      for (int q = 0; q < 5; ++q) {
-        v[q][k] = stat[q];
-        w[q][k] = n[q];
+    MonthValues mv;
+    MonthsOfPair(g, p, &mv);
+    // Each statistic's harmonic kept where it stands above the months'
+    // noise; a run's statistics keep or drop it as the records' do, so that
+    // the two are compared alike.
+    Harmonic kind[5];
+    for (int q = 0; q < 5; ++q) {
+      CycleFit f;
+      bool holds = FitCycle(mv.v[q], mv.w[q], &f) && f.harmonic_holds;
+      if (g.records != nullptr) {
+        MonthValues rv;
+        MonthsOfPair(*g.records, p, &rv);
+        holds = FitCycle(rv.v[q], rv.w[q], &f) && f.harmonic_holds;
       }
+      kind[q] = holds ? Harmonic::kKept : Harmonic::kDropped;
     }
-    // The share of days wet at both follows each month's wet-day
-    // fractions: the cycle smooths its excess over the product of the two
-    // stations' fractions (a difference, which the months' noise leaves
-    // unbiased, unlike a ratio), and the month's own product is added back.
-    double excess[12], product[12];
-    for (int k = 0; k < 12; ++k) {
-      const PairMonth& pm = g.pair[p * 12 + k];
-      product[k] = pm.rain_days > 0 ? (pm.wet_a / pm.rain_days) * (pm.wet_b / pm.rain_days) : NAN;
-      excess[k] = v[0][k] - product[k];
+    PairSummary s = mv.own[month - 1];
+    s.joint_wet = AnnualCycleAt(mv.v[0], mv.w[0], month, kind[0]) + mv.product[month - 1];
+    s.joint_wet_seasonal = kind[0] == Harmonic::kKept;
+    s.amount = AnnualCycleAt(mv.v[1], mv.w[1], month, kind[1]);
+    for (int q = 0; q < kPairVarCount; ++q) {
+      s.anomaly[q] = AnnualCycleAt(mv.v[2 + q], mv.w[2 + q], month, kind[2 + q]);
     }
-    PairSummary s = own[month - 1];
-    s.joint_wet = AnnualCycleAt(excess, w[0], month) + product[month - 1];
-    s.amount = AnnualCycleAt(v[1], w[1], month);
-    for (int q = 0; q < kPairVarCount; ++q) s.anomaly[q] = AnnualCycleAt(v[2 + q], w[2 + q], month);
     return s;
   }
   return WindowSummary(g, g.PairIndex(a, b), WindowMonths(month, g.window));

@@ -83,6 +83,10 @@ struct GroupStatistics {
   // Months behind each month's statistics: 1, 3, 5, 7, 9, 11 or 12, or
   // kAnnualCycle.
   int window = kAnnualCycle;
+  // A run's statistics, when set: their annual cycles keep or drop each
+  // harmonic as the records' do (same stations, same order), so that a
+  // run's statistics are summarised as the records' are.
+  const GroupStatistics* records = nullptr;
   size_t PairIndex(size_t a, size_t b) const {  // a < b
     return a * n - a * (a + 1) / 2 + (b - a - 1);
   }
@@ -102,13 +106,23 @@ std::vector<int> WindowMonths(int m, int window);
 struct PairSummary {
   double joint_wet = NAN, amount = NAN, anomaly[kPairVarCount] = {NAN, NAN, NAN};
   double rain_days = 0, joint_wet_days = 0;
+  // The annual cycle's share of days wet at both changes through the year
+  // by more than its noise (its excess over independence): the occurrence's
+  // latent correlation follows the harmonic then, and is constant else.
+  bool joint_wet_seasonal = true;
 };
 PairSummary SummarisePair(const GroupStatistics& g, size_t a, size_t b, int month);
 
 // The mean and first harmonic fitted to value[k] (month k + 1) by least
 // squares weighted by weight[k] (months without weight or value left out),
-// at `month`; NaN with fewer than five months.
-double AnnualCycleAt(const double value[12], const double weight[12], int month);
+// at `month`; NaN with fewer than five months. kTested keeps the harmonic
+// only where it stands above the months' noise (an F test at 5 % against
+// their scatter about the cycle), else gives the weighted mean: a
+// correlation that does not change through the year then has the whole
+// year's days behind each month. kKept and kDropped decide it beforehand.
+enum class Harmonic { kTested, kKept, kDropped };
+double AnnualCycleAt(const double value[12], const double weight[12], int month,
+                     Harmonic h = Harmonic::kTested);
 
 }  // namespace vork::stats
 
