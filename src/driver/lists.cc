@@ -257,6 +257,7 @@ bool FindNearestEntry(int32_t unit, Text<20>& name) {
         if (!EntryLayout().Read(&records, {number, p.name, p.lat, p.lon}, &err)) break;
         cache->placed.push_back(p);
       }
+      cache->placed.shrink_to_fit();  // 28 bytes an entry
       cache->placed_read = true;
     }
     // The same distances, compared in the same order, as the reading below.
