@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,9 +28,10 @@ const Layout& EntryLayout() {
 
 // What the lookups have read of one list, kept while its unit stays
 // connected to the same file: with it, each station's lookups cost no more
-// than the entries they have not seen yet. Records are read in file order,
-// each once, so a record that cannot be read is met by the same lookup that
-// meets it reading from the first record, and ends the same searches.
+// than the entries they have not seen yet. Each kind of search reads the
+// records in file order, each once, so a record that cannot be read is met
+// by the same lookup that meets it reading from the first record, and ends
+// the same searches.
 struct ListCache {
   uint64_t connection = 0;  // UnitConnection of the list read
   // By number: the first entry of each number, up to the first record whose
@@ -249,7 +251,9 @@ bool FindNearestEntry(int32_t unit, Text<20>& name) {
   bool found = false;
   if (ListCache* cache = CacheFor(unit)) {
     if (!cache->placed_read) {
-      TextRecords records(UnitText(unit));
+      const std::string_view text = UnitText(unit);
+      TextRecords records(text);
+      cache->placed.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
       for (;;) {
         ListCache::Placed p{0.0f, 0.0f, Text<20>()};
         int32_t number = 0;
@@ -257,7 +261,7 @@ bool FindNearestEntry(int32_t unit, Text<20>& name) {
         if (!EntryLayout().Read(&records, {number, p.name, p.lat, p.lon}, &err)) break;
         cache->placed.push_back(p);
       }
-      cache->placed.shrink_to_fit();  // 28 bytes an entry
+      cache->placed.shrink_to_fit();  // 28 bytes an entry, none spare
       cache->placed_read = true;
     }
     // The same distances, compared in the same order, as the reading below.
