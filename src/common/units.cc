@@ -31,6 +31,7 @@ struct Unit : RecordSource {
   std::string data;
   size_t next = 0;
   int32_t record = 0;
+  uint64_t connection = 0;  // this input's own number, see UnitConnection
   // Output: the file and what is not yet written to it.
   std::FILE* file = nullptr;
   std::string buffer;
@@ -142,6 +143,7 @@ void Disconnect(int32_t unit, Unit& u) {
   u.data.shrink_to_fit();
   u.next = 0;
   u.record = 0;
+  u.connection = 0;
   u.file = nullptr;
   u.buffer.clear();
   u.failed = false;
@@ -196,9 +198,11 @@ void OpenInput(int32_t unit, std::string_view name) {
   // Editors that save UTF-8 may start the file with a byte-order mark; it
   // would shift the first record's columns.
   if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  static uint64_t connections = 0;
   u.mode = Unit::kInput;
   u.name = path;
   u.data = std::move(data);
+  u.connection = ++connections;
 }
 
 void OpenOutput(int32_t unit, std::string_view name) {
@@ -283,6 +287,18 @@ std::string_view UnitFileName(int32_t unit) {
   Unit& u = Table(unit);
   return u.mode == Unit::kInput || u.mode == Unit::kOutput ? std::string_view(u.name)
                                                            : std::string_view();
+}
+
+std::string_view UnitText(int32_t unit) {
+  if (!ValidUnit(unit)) return {};
+  const Unit& u = Table(unit);
+  return u.mode == Unit::kInput ? std::string_view(u.data) : std::string_view();
+}
+
+uint64_t UnitConnection(int32_t unit) {
+  if (!ValidUnit(unit)) return 0;
+  const Unit& u = Table(unit);
+  return u.mode == Unit::kInput ? u.connection : 0;
 }
 
 int32_t UnitRecordNumber(int32_t unit) {

@@ -34,6 +34,13 @@ void CloseUnit(int32_t unit);
 void CloseAllUnits();
 // The file name the unit is connected to (trimmed), or "" if none.
 std::string_view UnitFileName(int32_t unit);
+// The text of input `unit` as read at its opening, records not yet split
+// ("" unless the unit is connected for input).
+std::string_view UnitText(int32_t unit);
+// A number given to each connection of a unit for input, never to two of
+// them (0 unless the unit is connected for input): what a reader keeps of
+// UnitText holds while this number stays the same.
+uint64_t UnitConnection(int32_t unit);
 // The number of the record of input `unit` read last (0 before the first
 // read or after a rewind), as its messages count lines.
 int32_t UnitRecordNumber(int32_t unit);

@@ -3,14 +3,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/input_records.h"
 #include "common/layout.h"
 #include "common/parm.h"
+#include "common/text_records.h"
 #include "common/units.h"
 
 namespace vork {
@@ -20,6 +24,69 @@ namespace {
 const Layout& EntryLayout() {
   static const Layout layout(kListEntryLayout);
   return layout;
+}
+
+// What the lookups have read of one list, kept while its unit stays
+// connected to the same file: with it, each station's lookups cost no more
+// than the entries they have not seen yet. Each kind of search reads the
+// records in file order, each once, so a record that cannot be read is met
+// by the same lookup that meets it reading from the first record, and ends
+// the same searches.
+struct ListCache {
+  uint64_t connection = 0;  // UnitConnection of the list read
+  // By number: the first entry of each number, up to the first record whose
+  // number cannot be read (or the end), as FindEntryByNumber reads them.
+  struct Numbered {
+    Text<20> name;
+    int32_t line;
+    std::string_view record;  // in UnitText, which lasts as long
+  };
+  std::unordered_map<int32_t, Numbered> numbered;
+  TextRecords numbered_next{std::string_view()};  // where that reading goes on
+  bool numbered_to_end = false;
+  // Nearest: the entries with their positions, up to the first record that
+  // cannot be read whole, as FindNearestEntry reads them.
+  struct Placed {
+    float lat;
+    float lon;
+    Text<20> name;
+  };
+  std::vector<Placed> placed;
+  bool placed_read = false;
+};
+
+// The cache of list `unit`, or nullptr when a reading would not start at its
+// first record (a caller that positioned the unit, or no input connected).
+ListCache* CacheFor(int32_t unit) {
+  static std::map<int32_t, ListCache> caches;
+  const uint64_t connection = UnitConnection(unit);
+  if (connection == 0 || UnitRecordNumber(unit) != 0) return nullptr;
+  ListCache& cache = caches[unit];
+  if (cache.connection != connection) {
+    cache = ListCache();
+    cache.connection = connection;
+    cache.numbered_next = TextRecords(UnitText(unit));
+  }
+  return &cache;
+}
+
+// The first entry numbered `wanted` before any record that cannot be read,
+// or nullptr: reads on from where the last such search stopped.
+const ListCache::Numbered* FindNumbered(ListCache& cache, int32_t wanted) {
+  if (auto it = cache.numbered.find(wanted); it != cache.numbered.end()) return &it->second;
+  std::string_view record;
+  while (!cache.numbered_to_end && cache.numbered_next.NextRecord(&record)) {
+    const int32_t line = cache.numbered_next.RecordNumber();
+    TextRecords one = TextRecords::OneRecord(record, line);
+    int32_t number = 0;
+    Text<20> name;
+    ReadError err;
+    if (!EntryLayout().Read(&one, {number, name}, &err)) break;
+    auto [it, added] = cache.numbered.try_emplace(number, ListCache::Numbered{name, line, record});
+    if (added && number == wanted) return &it->second;
+  }
+  cache.numbered_to_end = true;
+  return nullptr;
 }
 
 // The console line of a failed lookup, with the list it searched.
@@ -158,6 +225,14 @@ void OpenListFiles() {
 }
 
 bool FindEntryByNumber(int32_t unit, int32_t wanted, Text<20>& name) {
+  if (ListCache* cache = CacheFor(unit)) {
+    if (const ListCache::Numbered* entry = FindNumbered(*cache, wanted)) {
+      name = entry->name;
+      return true;
+    }
+    // Not there: the reading below fails too, and leaves the unit where
+    // such a reading leaves it.
+  }
   for (;;) {
     int32_t number = 0;
     Text<20> entry;
@@ -174,6 +249,35 @@ bool FindEntryByNumber(int32_t unit, int32_t wanted, Text<20>& name) {
 bool FindNearestEntry(int32_t unit, Text<20>& name) {
   float best = 1.0E20f;
   bool found = false;
+  if (ListCache* cache = CacheFor(unit)) {
+    if (!cache->placed_read) {
+      const std::string_view text = UnitText(unit);
+      TextRecords records(text);
+      cache->placed.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+      for (;;) {
+        ListCache::Placed p{0.0f, 0.0f, Text<20>()};
+        int32_t number = 0;
+        ReadError err;
+        if (!EntryLayout().Read(&records, {number, p.name, p.lat, p.lon}, &err)) break;
+        cache->placed.push_back(p);
+      }
+      cache->placed.shrink_to_fit();  // 28 bytes an entry, none spare
+      cache->placed_read = true;
+    }
+    // The same distances, compared in the same order, as the reading below.
+    const ListCache::Placed* chosen = nullptr;
+    for (const ListCache::Placed& p : cache->placed) {
+      float DY = p.lat - SITE_LATITUDE;
+      float DX = p.lon - SITE_LONGITUDE;
+      float D = DY * DY + DX * DX;
+      if (!(D > best)) {
+        best = D;
+        chosen = &p;
+      }
+    }
+    if (chosen) name = chosen->name;
+    return chosen != nullptr;
+  }
   for (;;) {
     int32_t number = 0;
     Text<20> entry;
@@ -192,6 +296,21 @@ bool FindNearestEntry(int32_t unit, Text<20>& name) {
   }
   RewindUnit(unit);
   return found;
+}
+
+bool FindEntryRecord(int32_t unit, int32_t wanted, std::string_view* record, int32_t* line) {
+  RewindUnit(unit);
+  ListCache* cache = CacheFor(unit);
+  if (!cache) {
+    // Not connected for input: fails as a read would.
+    TryRead(unit, EntryLayout());
+    return false;
+  }
+  const ListCache::Numbered* entry = FindNumbered(*cache, wanted);
+  if (!entry) return false;
+  *record = entry->record;
+  *line = entry->line;
+  return true;
 }
 
 void LookupSite(int32_t ISIT) {

@@ -4,6 +4,7 @@
 #define VORK_DRIVER_LISTS_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/array.h"
 
@@ -31,10 +32,16 @@ void LookupWpm1(int32_t IWP1);
 enum class WindLookup { kRun, kQuiet };
 void LookupWind(int32_t IWND, WindLookup mode = WindLookup::kRun);
 
-// The building blocks, on any list unit. Both return false when no entry
-// was found and leave `name` unchanged then.
+// The building blocks, on any list unit. Both read on from the unit's
+// position, as a read statement would, and return false when no entry was
+// found, leaving `name` unchanged then. From the first record they use what
+// earlier searches of that list read.
 bool FindEntryByNumber(int32_t unit, int32_t wanted, Text<20>& name);
 bool FindNearestEntry(int32_t unit, Text<20>& name);
+// The record of the entry FindEntryByNumber finds from the first record of
+// list `unit`, and its line; false when there is none. Leaves the list
+// rewound. The record lasts while the unit stays connected to that file.
+bool FindEntryRecord(int32_t unit, int32_t wanted, std::string_view* record, int32_t* line);
 
 }  // namespace vork
 

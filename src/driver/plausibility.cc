@@ -8,7 +8,9 @@
 
 #include "common/layout.h"
 #include "common/parm.h"
+#include "common/text_records.h"
 #include "common/units.h"
+#include "driver/lists.h"
 
 namespace vork {
 
@@ -143,21 +145,17 @@ void WarnImplausibleStatistics() {
 
 void WarnSiteFarFromEntry(int32_t ISIT) {
   static const Layout kEntry(R"L((1X,I4,13X,A8))L");
-  RewindUnit(KR(4));
+  // The entry the site lookup took, read again for its latitude's columns.
+  std::string_view record;
+  int32_t line = 0;
+  if (!FindEntryRecord(KR(4), ISIT, &record, &line)) return;
+  TextRecords one = TextRecords::OneRecord(record, line);
   int32_t number = 0;
   Text<8> field;
-  int32_t line = 0;
-  bool found = false;
-  while (TryRead(KR(4), kEntry, {number, field})) {
-    ++line;
-    if (number == ISIT) {
-      found = true;
-      break;
-    }
-  }
-  RewindUnit(KR(4));
+  ReadError err;
+  kEntry.Read(&one, {number, field}, &err);
   const std::string text = Trimmed(field.view());
-  if (!found || text.empty()) return;
+  if (text.empty()) return;
   char* end = nullptr;
   const float listed = std::strtof(text.c_str(), &end);
   if (end == text.c_str() || *end != '\0' || !std::isfinite(listed)) return;

@@ -107,6 +107,63 @@ TEST_F(Lists, NearestInAListWithoutAReadableRecordFails) {
   }
 }
 
+// Successive stations look a list up in any order, by number and by
+// position: each finds what a reading from the first record finds, however
+// much of the list the earlier lookups read.
+TEST_F(Lists, LookupsInAnyOrderFindWhatAReadingFromTheTopFinds) {
+  Open(KR(6), {
+                  Entry(4, "D4.WP1", "40.", "-90."),
+                  Entry(2, "B2.WP1", "45.", "-93."),
+                  Entry(9, "I9.WP1", "north", "west"),  // ends the nearest search only
+                  Entry(2, "B2LATE.WP1", "45.", "-93."),
+                  Entry(7, "G7.WP1", "45.", "-93."),
+                  " xx8 BAD.WP1",  // ends every search
+                  Entry(8, "H8.WP1", "45.", "-93."),
+              });
+  const struct {
+    int32_t number;  // 0: the nearest to (lat, lon)
+    float lat, lon;
+    const char* want;  // "" when not found
+  } steps[] = {
+      {7, 0, 0, "G7.WP1"},       {4, 0, 0, "D4.WP1"},       {0, 45, -93, "B2.WP1"},
+      {0, 40, -90, "D4.WP1"},    {2, 0, 0, "B2.WP1"},       {9, 0, 0, "I9.WP1"},
+      {0, 41, -90, "D4.WP1"},    {8, 0, 0, ""},             {3, 0, 0, ""},
+      {0, 45.1f, -93, "B2.WP1"}, {4, 0, 0, "D4.WP1"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "number " << s.number << " at " << s.lat << ", " << s.lon);
+    SITE_LATITUDE = s.lat;
+    SITE_LONGITUDE = s.lon;
+    Text<20> name("UNCHANGED");
+    const bool found =
+        s.number == 0 ? FindNearestEntry(KR(6), name) : FindEntryByNumber(KR(6), s.number, name);
+    EXPECT_EQ(*s.want != '\0', found);
+    EXPECT_EQ(*s.want ? s.want : "UNCHANGED", name.Trimmed());
+    RewindUnit(KR(6));
+  }
+  // Without a rewind after a failure a search reads on past the bad record,
+  // as a read statement would, and sees only what follows it.
+  Text<20> name;
+  EXPECT_FALSE(FindEntryByNumber(KR(6), 8, name));
+  ASSERT_TRUE(FindEntryByNumber(KR(6), 8, name));
+  EXPECT_EQ("H8.WP1", name.Trimmed());
+  EXPECT_FALSE(FindEntryByNumber(KR(6), 8, name));
+  EXPECT_FALSE(FindEntryByNumber(KR(6), 4, name));
+  RewindUnit(KR(6));
+  EXPECT_FALSE(FindEntryByNumber(KR(6), 8, name));
+  SITE_LATITUDE = 40.0f;
+  SITE_LONGITUDE = -90.0f;
+  ASSERT_TRUE(FindNearestEntry(KR(6), name));
+  EXPECT_EQ("H8.WP1", name.Trimmed());
+  // The record and line of an entry, for what else its columns hold.
+  std::string_view record;
+  int32_t line = 0;
+  ASSERT_TRUE(FindEntryRecord(KR(6), 7, &record, &line));
+  EXPECT_EQ(Entry(7, "G7.WP1", "45.", "-93."), record);
+  EXPECT_EQ(5, line);
+  EXPECT_FALSE(FindEntryRecord(KR(6), 8, &record, &line));
+}
+
 TEST_F(Lists, LookupsSetTheFileNames) {
   dir_.Put("S.LST", {Entry(5, "SITE5.DAT")});
   dir_.Put("W.LST", {Entry(2, "NEAR.WP1", "44.", "-92.")});
