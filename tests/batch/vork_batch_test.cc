@@ -1012,7 +1012,7 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
   dir_.Put("nosite/VORKRUN.DAT", {"A01 1 1 1", "A02 7 1 1", "END 0 0 0"});
   fs::create_directories(Path("busy"));
   dir_.PutText("busy/other.txt", "x");
-  ASSERT_EQ(0, Batch("split work done --shards 2")) << err_;
+  ASSERT_EQ(0, Batch("split work done --shards=2")) << err_;
 
   struct Case {
     std::string command;
@@ -1033,7 +1033,13 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
        "replicate name ABCDEFGHIJKLMNOPQR_r01 is longer than 20 characters"},
       {"split work busy", "already holds other files"},
       {"run empty", "holds no shards of vork-batch split"},
-      {"run done --shards 3", "unrecognized arguments"},
+      {"run done --shards 3", "unrecognized arguments: --shards 3"},
+      {"split work o8 --shards x", "argument --shards: invalid int value: 'x'"},
+      {"split work o9 --shards 2 --stations-per-shard 3",
+       "argument --stations-per-shard: not allowed with argument --shards"},
+      {"run", "the following arguments are required: outdir"},
+      {"run done --engine=cloud", "argument --engine: invalid choice: 'cloud'"},
+      {"gather done --verify", "the following arguments are required: dest"},
       // A shard run again would clear what was gathered into it.
       {"gather done done", "/done is OUTDIR: gather into another directory"},
       {"gather done done/shard-0001/x", "/done/shard-0001/x is in a shard of OUTDIR"},
