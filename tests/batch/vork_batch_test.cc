@@ -660,6 +660,16 @@ TEST_F(BatchTest, StoppedSplitLeavesNothingAndRunsAgain) {
     EXPECT_EQ(128 + sig, WaitEnd(pid, 60)) << dir_.Text("split.err");
     EXPECT_FALSE(dir_.Exists("out"));
   }
+  // The disk full while the shards' files are linked (in processes of
+  // their own) or copied: one line naming the copy, nothing left.
+  if (RunShell("strace -f -qq -o /dev/null true 2>/dev/null") == 0) {
+    EXPECT_EQ(1, Sh("strace -f -qq -o /dev/null -e trace=link,linkat,sendfile -e inject=link:error=ENOSPC:when=3+ "
+                    "-e inject=linkat:error=ENOSPC:when=3+ -e inject=sendfile:error=ENOSPC '" +
+                    BatchPath() + "' split work out --shards 4"));
+    EXPECT_TRUE(Has(err_, Path("out") + "/shard-")) << err_;
+    EXPECT_TRUE(err_.ends_with(": No space left on device\n")) << err_;
+    EXPECT_FALSE(dir_.Exists("out"));
+  }
   ASSERT_EQ(0, Batch("split work out --stations-per-shard 1")) << err_;
 }
 // runs, and the same command then completes the work.
