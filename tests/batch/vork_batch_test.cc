@@ -663,7 +663,9 @@ TEST_F(BatchTest, StoppedSplitLeavesNothingAndRunsAgain) {
   // The disk full while the shards' files are linked (in processes of
   // their own) or copied: one line naming the copy, nothing left.
   if (RunShell("strace -f -qq -o /dev/null true 2>/dev/null") == 0) {
-    EXPECT_EQ(1, Sh("strace -f -qq -o /dev/null -e trace=link,linkat,sendfile -e inject=link:error=ENOSPC:when=3+ "
+    // (vork --plan runs under strace too: the leak checker cannot run there.)
+    EXPECT_EQ(1, Sh("env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                    "strace -f -qq -o /dev/null -e trace=link,linkat,sendfile -e inject=link:error=ENOSPC:when=3+ "
                     "-e inject=linkat:error=ENOSPC:when=3+ -e inject=sendfile:error=ENOSPC '" +
                     BatchPath() + "' split work out --shards 4"));
     EXPECT_TRUE(Has(err_, Path("out") + "/shard-")) << err_;
