@@ -8,9 +8,12 @@
 # and 300 stations x 100 years); JOBS processes and shards (default: the
 # cores). The three take turns REPEAT times (default 3; the batch and the
 # bound swap places every turn), so that a drift of the machine's speed
-# hits them all; the medians are compared. The last line sums up: the
-# batch's speed as a fraction of the bound's, case by case, with the
-# machine's load before and after.
+# hits them all; the medians are compared. The processor time each takes
+# (user + system, its processes' all together) is shown as well: it
+# depends less on the load, and what the batch spends beyond the bound,
+# divided by JOBS, is the least it can add to the bound's time. The last
+# line sums up: the batch's speed as a fraction of the bound's, case by
+# case, with the machine's load before and after.
 #   bench/batch.sh [BUILD_DIR] ["STATIONS ..."] [YEARS] [JOBS] [REPEAT]
 # Needs about 6 GB free under $TMPDIR (default /tmp) for 1000 x 100.
 set -eu
@@ -61,7 +64,16 @@ bound() {
     mv -t "$dir/bound-gathered" "$shard"/*.OUT "$shard"/*.DLY "$shard"/*.ERR
   done
 }
-timed() { t0=$(now); "$1"; t1=$(now); echo "$t1 - $t0" | bc; }
+# The processor time of the shell's finished children, from `times`.
+children_cpu() { awk 'NR == 2 { split($1, u, "m"); split($2, s, "m"); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$1"; }
+# The wall time of "$1" on stdout, its processor time into $dir/cpu.
+timed() {
+  times >"$dir/times0"
+  t0=$(now); "$1"; t1=$(now)
+  times >"$dir/times1"
+  echo "$t1 - $t0" | bc
+  echo "$(children_cpu "$dir/times1") - $(children_cpu "$dir/times0")" | bc >"$dir/cpu"
+}
 
 for stations in $cases; do
   dir=$("$build/vork-bench" --stations "$stations" --years "$years" --repeat 1 --records 0 --program /bin/true --keep |
@@ -79,15 +91,15 @@ for stations in $cases; do
   while [ "$i" -lt "$repeat" ]; do
     i=$((i + 1))
     clean
-    ts=$(timed serial)
+    ts=$(timed serial); cs=$(cat "$dir/cpu")
     if [ $((i % 2)) -eq 1 ]; then
-      clean; tb=$(timed batch)
-      clean; tx=$(timed bound)
+      clean; tb=$(timed batch); cb=$(cat "$dir/cpu")
+      clean; tx=$(timed bound); cx=$(cat "$dir/cpu")
     else
-      clean; tx=$(timed bound)
-      clean; tb=$(timed batch)
+      clean; tx=$(timed bound); cx=$(cat "$dir/cpu")
+      clean; tb=$(timed batch); cb=$(cat "$dir/cpu")
     fi
-    times="$times$ts $tb $tx $(cat "$dir/steps")
+    times="$times$ts $tb $tx $(cat "$dir/steps") $cs $cb $cx
 "
   done
   printf '%s' "$times" | awk -v s="$stations" -v y="$years" -v j="$jobs" -v r="$repeat" -v out="$dir/ratio" '
@@ -95,6 +107,7 @@ for stations in $cases; do
       for (i = 2; i <= n; i++) for (k = i; k > 1 && a[k - 1] > a[k]; k--) { t = a[k]; a[k] = a[k - 1]; a[k - 1] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
     { n++; ser[n] = $1; bat[n] = $2; xa[n] = $3; ratio[n] = $3 / $2; sp[n] = $4; ru[n] = $5; ga[n] = $6
+      cs[n] = $7; cb[n] = $8; cx[n] = $9
       line = line sprintf("  %.2f/%.2f/%.2f", $1, $2, $3) }
     END {
       printf "%d stations x %d years, %d jobs, %d turns (serial/batch/bound s:%s)\n", s, y, j, r, line
@@ -104,6 +117,9 @@ for stations in $cases; do
       printf "    split %.2f s, run %.2f s, gather %.2f s (medians)\n", median(sp, n), median(ru, n), median(ga, n)
       printf "  bound (xargs -P%-2d, then mv):     %7.2f s (median)  speed-up %.1fx\n", j, mx, ms / mx
       printf "  vork-batch / bound speed:        %7.2f (median of the turns %.2f)\n", mx / mb, median(ratio, n)
+      mcb = median(cb, n); mcx = median(cx, n)
+      printf "  processor time (user+system, medians): serial %.2f s, batch %.2f s, bound %.2f s;\n", median(cs, n), mcb, mcx
+      printf "    the batch spends %.2f s more than the bound: at least %.2f s more on %d cores\n", mcb - mcx, (mcb - mcx) / j, j
       printf "%.2f\n", mx / mb > out }'
   # The gathered files of a batch run are those of a serial run, the run
   # date and time masked.

@@ -660,6 +660,18 @@ TEST_F(BatchTest, StoppedSplitLeavesNothingAndRunsAgain) {
     EXPECT_EQ(128 + sig, WaitEnd(pid, 60)) << dir_.Text("split.err");
     EXPECT_FALSE(dir_.Exists("out"));
   }
+  // The disk full while the shards' files are linked (in processes of
+  // their own) or copied: one line naming the copy, nothing left.
+  if (RunShell("strace -f -qq -o /dev/null true 2>/dev/null") == 0) {
+    // (vork --plan runs under strace too: the leak checker cannot run there.)
+    EXPECT_EQ(1, Sh("env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                    "strace -f -qq -o /dev/null -e trace=link,linkat,sendfile -e inject=link:error=ENOSPC:when=3+ "
+                    "-e inject=linkat:error=ENOSPC:when=3+ -e inject=sendfile:error=ENOSPC '" +
+                    BatchPath() + "' split work out --shards 4"));
+    EXPECT_TRUE(Has(err_, Path("out") + "/shard-")) << err_;
+    EXPECT_TRUE(err_.ends_with(": No space left on device\n")) << err_;
+    EXPECT_FALSE(dir_.Exists("out"));
+  }
   ASSERT_EQ(0, Batch("split work out --stations-per-shard 1")) << err_;
 }
 // runs, and the same command then completes the work.
@@ -1012,7 +1024,7 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
   dir_.Put("nosite/VORKRUN.DAT", {"A01 1 1 1", "A02 7 1 1", "END 0 0 0"});
   fs::create_directories(Path("busy"));
   dir_.PutText("busy/other.txt", "x");
-  ASSERT_EQ(0, Batch("split work done --shards 2")) << err_;
+  ASSERT_EQ(0, Batch("split work done --shards=2")) << err_;
 
   struct Case {
     std::string command;
@@ -1033,7 +1045,13 @@ TEST_F(BatchTest, BadInputIsRefusedWithOneLine) {
        "replicate name ABCDEFGHIJKLMNOPQR_r01 is longer than 20 characters"},
       {"split work busy", "already holds other files"},
       {"run empty", "holds no shards of vork-batch split"},
-      {"run done --shards 3", "unrecognized arguments"},
+      {"run done --shards 3", "unrecognized arguments: --shards 3"},
+      {"split work o8 --shards x", "argument --shards: invalid int value: 'x'"},
+      {"split work o9 --shards 2 --stations-per-shard 3",
+       "argument --stations-per-shard: not allowed with argument --shards"},
+      {"run", "the following arguments are required: outdir"},
+      {"run done --engine=cloud", "argument --engine: invalid choice: 'cloud'"},
+      {"gather done --verify", "the following arguments are required: dest"},
       // A shard run again would clear what was gathered into it.
       {"gather done done", "/done is OUTDIR: gather into another directory"},
       {"gather done done/shard-0001/x", "/done/shard-0001/x is in a shard of OUTDIR"},
