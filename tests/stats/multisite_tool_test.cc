@@ -86,6 +86,24 @@ TEST(MultisiteTool, FitsRunsAndChecksAPairOfRealStations) {
   }
 }
 
+// The example's LATENT.csv is what the guide's fit gives in a copy of the
+// example, byte for byte: a change to the fit or to the group run that
+// moves it must ship the example fitted again.
+TEST(MultisiteTool, TheExamplesLatentFileIsItsFit) {
+  TempDir dir;
+  const std::string examples = std::string(VORK_SOURCE_DIR) + "/examples";
+  std::string err;
+  ASSERT_EQ(dir.Run("mkdir data && cp -R '" + examples + "/multisite' multisite && cp -R '" +
+                        examples + "/data/europe-2000-2009' data/ && cd multisite && '" +
+                        ToolPath() + "' --multisite --refine . TABLE.csv FIT.csv",
+                    &err),
+            0)
+      << err;
+  EXPECT_TRUE(dir.Text("multisite/FIT.csv") == dir.Text("multisite/LATENT.csv"))
+      << "examples/multisite/LATENT.csv is not the fit of the example: fit it again as the "
+         "guide shows";
+}
+
 TEST(MultisiteTool, AnInterruptedRefinementLeavesNothingBehind) {
   TempDir dir;
   MakeGroup(dir);
