@@ -6,9 +6,10 @@ For a statistics file (the truth), vork runs YEARS years per seed at a
 De Bilt-like site; its daily file becomes the record that vork-stats
 calibrates (as a user would: vork-stats --calm RECORD.csv OUT.WP1 OUT.WND).
 Per month it prints the truth's PW/D and PW/W, the calibrated ones (mean and
-spread over the seeds), the records' own P(W|W) and wet days, and the kept
-share each set of rows implies (the records' P(W|W) over PW/W: the share of
-wet draws that reach 1 mm, which the records never see directly).
+spread over the seeds), the records' own P(W|W) and wet days, and the
+records' P(W|W) over each set of rows' PW/W: where a month's neighbours have
+rows alike, the share of wet draws that reach 1 mm, which the records never
+see directly (the blending with unlike neighbours moves it, above 1 too).
 
   bench/calibration_round_trip.py BUILD_DIR WPM1_FILE [YEARS] [SEEDS]
   bench/calibration_round_trip.py build/dev examples/run/TROPIC.WP1 30,300,1000 1,2,3
@@ -93,6 +94,6 @@ with tempfile.TemporaryDirectory() as tmp:
         pww = [st.mean(r[1][m] for r in runs) for m in range(12)]
         line('  records P(W|W)', pww)
         line('  records wet days', [st.mean(r[2][m] for r in runs) for m in range(12)])
-        line('  kept share, truth', [pww[m] / T['PW/W'][m] for m in range(12)])
-        line('  kept share, fitted', [st.mean(r[1][m] / r[0]['PW/W'][m] for r in runs)
+        line('  P(W|W) / truth PW/W', [pww[m] / T['PW/W'][m] for m in range(12)])
+        line('  P(W|W) / fitted PW/W', [st.mean(r[1][m] / r[0]['PW/W'][m] for r in runs)
                                      for m in range(12)])
