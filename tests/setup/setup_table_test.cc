@@ -149,6 +149,18 @@ TEST(SetupTable, ValuesReadBackByVorkAsWritten) {
   }
 }
 
+// A value that rounds to zero from below is written 0.00: vork would show
+// a station on the equator at "LAT=  -0.00" in its daily file.
+TEST(SetupTable, ValuesRoundingToZeroHaveNoSign) {
+  SetupDir d;
+  d.PutText("t.csv", "name,latitude,longitude,elevation_m,statistics,wind\nA,-0.004,-0.001,-0.004," +
+                         kStats + "," + kWind + "\n");
+  std::string err;
+  ASSERT_EQ(0, d.Setup("t.csv work", nullptr, &err)) << err;
+  EXPECT_EQ(0u, d.Lines("work/A.SIT").at(4).find("    0.00    0.00    1.00    0.00"))
+      << d.Lines("work/A.SIT").at(4);
+}
+
 // Bad tables: one line naming the table's line and column, exit 1, and no
 // directory.
 TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
@@ -188,6 +200,8 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
        "holds at most 20"},
       {head + "SEATTLE,47.45,-122.31,131m,seattle.csv\n",
        "t.csv: line 2, column 4 (elevation_m): \"131m\" is not a number"},
+      {head + "SEATTLE,0x2F,-122.31,131,seattle.csv\n",
+       "t.csv: line 2, column 2 (latitude): \"0x2F\" is not a number"},
       {"name,latitude,longitude,elevation,record\n" + ok,
        "t.csv: line 1, column 4 (elevation): not a column of the station table"},
       {head + "A/B,47.45,-122.31,131,seattle.csv\n",

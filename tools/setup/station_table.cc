@@ -122,14 +122,16 @@ class RowReader {
     if (s.empty()) return true;
     char* end = nullptr;
     const double x = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0' || !std::isfinite(x)) {
+    // Decimal only: strtod would take "0x10" for 16.
+    if (end == s.c_str() || *end != '\0' || !std::isfinite(x) ||
+        s.find_first_of("xX") != std::string::npos) {
       return Fail(column, "\"" + s + "\" is not a number");
     }
     if (x < low || x > high) {
       return Fail(column, s + " is outside " + Number(low) + ".." + Number(high));
     }
     const double scale = std::pow(10.0, decimals);
-    *v = std::round(x * scale) / scale;
+    *v = std::round(x * scale) / scale + 0.0;  // + 0.0: -0.004 is written 0.00, not -0.00
     return true;
   }
   bool Int(const char* column, int32_t low, int32_t high, int32_t* v) {
