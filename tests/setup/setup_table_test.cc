@@ -257,6 +257,24 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
   }
 }
 
+// A file that cannot be written is named with the system's reason, and
+// nothing is left: here a file-size limit (its signal ignored) stops the
+// wind file, the first file larger than 512 bytes.
+TEST(SetupTable, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+  SetupDir d;
+  d.PutText("t.csv", "name,latitude,longitude,elevation_m,statistics,wind\nA,1,2,3," + kStats +
+                         "," + kWind + "\n");
+  std::string err;
+  EXPECT_EQ(1, d.Run("trap '' XFSZ; ulimit -f 1; '" + testing_support::BuiltTool("vork-setup") + "' t.csv work",
+                     nullptr, &err));
+  EXPECT_EQ(0u, err.find("vork-setup: cannot write " + d.path() + "/work.vork-setup-")) << err;
+  EXPECT_NE(std::string::npos, err.find("/A.WND (File too large)\n")) << err;
+  EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+  for (const auto& entry : std::filesystem::directory_iterator(d.path())) {
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find("work")) << entry.path();
+  }
+}
+
 // A record is read as vork-stats reads it when told the station's latitude
 // and what the table says of its wind and units: the files written are those
 // of a direct call.

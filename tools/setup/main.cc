@@ -2,13 +2,15 @@
 // stations, with the statistics and wind files of each station made by
 // vork-stats from its observed record (or taken as given), and a seed cycle
 // of its own for each station.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -90,21 +92,46 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// ReadFile and WriteFile leave errno set when they fail: Reason() names it.
 bool ReadFile(const fs::path& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  *bytes = all.str();
-  return static_cast<bool>(in) || in.eof();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes->clear();
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes->append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      const int saved = errno;
+      close(fd);
+      errno = saved;
+      return n == 0;
+    }
+  }
 }
 
 bool WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int saved = errno;
+      close(fd);
+      errno = saved;
+      return false;
+    }
+    at += static_cast<size_t>(n);
+  }
+  return close(fd) == 0;
 }
+
+// The system's reason for the last failed call, as " (No space left on device)".
+std::string Reason() { return std::string(" (") + std::strerror(errno) + ")"; }
 
 // The last line of a log that is not blank, without the program's prefix.
 std::string LastLine(const std::string& text) {
@@ -299,7 +326,7 @@ int main(int argc, char** argv) {
   // Everything is made in a directory beside WORKDIR, and moved in whole.
   fs::create_directories(workdir.parent_path(), ec);
   std::string stage_name = workdir.string() + ".vork-setup-XXXXXX";
-  if (mkdtemp(stage_name.data()) == nullptr) return Fail("cannot create " + stage_name);
+  if (mkdtemp(stage_name.data()) == nullptr) return Fail("cannot create " + stage_name + Reason());
   const fs::path stage(stage_name);
   struct Cleanup {
     fs::path dir;
@@ -308,20 +335,20 @@ int main(int argc, char** argv) {
       if (!dir.empty()) fs::remove_all(dir, e);
     }
   } cleanup{stage};
-  auto fail_write = [&](const fs::path& p) { return Fail("cannot write " + p.string()); };
+  auto fail_write = [&](const fs::path& p) { return Fail("cannot write " + p.string() + Reason()); };
 
   std::map<std::string, std::string> files = ControlFiles(placed);
   for (const PlacedStation& p : placed) {
     const Station& s = *p.station;
     std::string bytes;
     if (!s.statistics.empty()) {
-      if (!ReadFile(resolve(s.statistics), &bytes)) return Fail("cannot read " + s.statistics);
+      if (!ReadFile(resolve(s.statistics), &bytes)) return Fail("cannot read " + s.statistics + Reason());
       files[p.stem + ".WP1"] = bytes;
-      if (!ReadFile(resolve(s.wind), &bytes)) return Fail("cannot read " + s.wind);
+      if (!ReadFile(resolve(s.wind), &bytes)) return Fail("cannot read " + s.wind + Reason());
       files[p.stem + ".WND"] = bytes;
     }
     if (!s.observed.empty()) {
-      if (!ReadFile(resolve(s.observed), &bytes)) return Fail("cannot read " + s.observed);
+      if (!ReadFile(resolve(s.observed), &bytes)) return Fail("cannot read " + s.observed + Reason());
       files[p.stem + ".OBS"] = bytes;
     }
   }
