@@ -290,6 +290,20 @@ TEST(VorkPlot, BadInputIsNamedAndDrawsNothing) {
     EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("img"))) << c.what;
   }
+  {
+    // A directory in the last picture's place: named, and the earlier
+    // pictures of that name are left as they were.
+    ExportDir dir;
+    for (const char* f : {"SEATTLE.OUT", "SEATTLE.DLY"}) dir.CopyExample(f);
+    std::filesystem::create_directories(dir.File("img/SEATTLE-wind-rose.png"));
+    dir.PutText("img/SEATTLE-monthly.png", "earlier");
+    std::string err;
+    EXPECT_EQ(1, dir.Run("'" + PlotPath() + "' -o img --dly SEATTLE.DLY SEATTLE.OUT", &err));
+    EXPECT_EQ("vork-plot: img/SEATTLE-wind-rose.png: cannot be written: Is a directory\n", err);
+    EXPECT_EQ("earlier", dir.Text("img/SEATTLE-monthly.png"));
+    EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir.File("img")),
+                               std::filesystem::directory_iterator()));
+  }
   ExportDir dir;
   EXPECT_EQ(2, dir.Run("'" + PlotPath() + "' --format gif X.OUT"));
   ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' --help"));
