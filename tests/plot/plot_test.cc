@@ -304,6 +304,21 @@ TEST(VorkPlot, BadInputIsNamedAndDrawsNothing) {
     EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir.File("img")),
                                std::filesystem::directory_iterator()));
   }
+  {
+    // Stopped while its pictures are written: one line, no temporary file.
+    ExportDir dir;
+    for (const char* f : {"SEATTLE.OUT", "SEATTLE.DLY"}) dir.CopyExample(f);
+    std::string err;
+    EXPECT_EQ(0, dir.Run("( '" + PlotPath() + "' -o img --dly SEATTLE.DLY SEATTLE.OUT 2>plot.txt & "
+                         "p=$!; i=0; until ls img 2>/dev/null | grep -q tmp-vork-plot || "
+                         "[ $i -ge 6000 ]; do sleep 0.01; i=$((i+1)); done; kill -TERM $p; "
+                         "wait $p; echo $? >status.txt )", &err)) << err;
+    EXPECT_EQ("143\n", dir.Text("status.txt"));
+    EXPECT_EQ("vork-plot: interrupted by SIGTERM\n", dir.Text("plot.txt"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.File("img"))) {
+      EXPECT_EQ(std::string::npos, e.path().string().find("tmp-vork-plot")) << e.path();
+    }
+  }
   ExportDir dir;
   EXPECT_EQ(2, dir.Run("'" + PlotPath() + "' --format gif X.OUT"));
   ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' --help"));
