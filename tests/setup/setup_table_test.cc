@@ -275,6 +275,27 @@ TEST(SetupTable, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
   }
 }
 
+// A hang-up (a closed terminal) while vork-stats runs: it is stopped, one
+// line, status 129, and nothing is left beside WORKDIR.
+TEST(SetupTable, AStopSignalLeavesNothing) {
+  SetupDir d;
+  std::filesystem::copy_file(kSeattle, d.File("seattle.csv"));
+  d.PutText("t.csv", "name,latitude,longitude,elevation_m,record\nSEATTLE,47.45,-122.31,131,"
+                     "seattle.csv\n");
+  std::string err;
+  EXPECT_EQ(0, d.Run("( '" + testing_support::BuiltTool("vork-setup") +
+                         "' t.csv work 2>setup.txt & p=$!; i=0; until ls -d work.vork-setup-* "
+                         ">/dev/null 2>&1 || [ $i -ge 6000 ]; do sleep 0.01; i=$((i+1)); done; "
+                         "kill -HUP $p; wait $p; echo $? >status.txt )",
+                     nullptr, &err))
+      << err;
+  EXPECT_EQ("129\n", d.Text("status.txt"));
+  EXPECT_EQ("vork-setup: interrupted; nothing written\n", d.Text("setup.txt"));
+  for (const auto& entry : std::filesystem::directory_iterator(d.path())) {
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find("work")) << entry.path();
+  }
+}
+
 // A record is read as vork-stats reads it when told the station's latitude
 // and what the table says of its wind and units: the files written are those
 // of a direct call.

@@ -323,7 +323,13 @@ int main(int argc, char** argv) {
     placed.push_back({&stations[i], static_cast<int32_t>(i + 1), stems[i], seeds.cycle[i]});
   }
 
-  // Everything is made in a directory beside WORKDIR, and moved in whole.
+  // Everything is made in a directory beside WORKDIR, and moved in whole;
+  // a stop signal before the move removes it.
+  CatchStopSignals();
+  auto interrupted = [&] {
+    Fail("interrupted; nothing written");
+    return 128 + StopSignal();
+  };
   fs::create_directories(workdir.parent_path(), ec);
   std::string stage_name = workdir.string() + ".vork-setup-XXXXXX";
   if (mkdtemp(stage_name.data()) == nullptr) return Fail("cannot create " + stage_name + Reason());
@@ -375,9 +381,11 @@ int main(int argc, char** argv) {
                     (stage / ".logs" / (p.stem + ".log")).string()});
     job_station.push_back(&p);
   }
+  if (StopSignal() != 0) return interrupted();
   if (!RunStatsJobs(FindStatsProgram(argv[0]), o.jobs, &jobs, &err)) {
+    if (StopSignal() != 0) return interrupted();
     Fail(err);
-    return err.compare(0, 11, "interrupted") == 0 ? 130 : 1;
+    return 1;
   }
   std::string log;
   int noted = 0;
@@ -420,6 +428,7 @@ int main(int argc, char** argv) {
   }
 
   if (!ReadBack(stage.string(), placed, o.table, &err)) return Fail(err);
+  if (StopSignal() != 0) return interrupted();
 
   // --update: only files this program wrote, as it wrote them, are replaced.
   std::map<std::string, std::string> manifest =
@@ -445,8 +454,10 @@ int main(int argc, char** argv) {
   if (!WriteFile(stage / kManifest, list)) return fail_write(stage / kManifest);
   files[kManifest] = list;
 
+  if (StopSignal() != 0) return interrupted();
   // A new WORKDIR is the staged directory renamed; into an existing one
-  // (empty, or --update) the files move one by one.
+  // (empty, or --update) the files move one by one (a signal from here on
+  // waits until they are in place).
   if (!workdir_exists) {
     fs::rename(stage, workdir, ec);
     if (ec)
