@@ -321,6 +321,9 @@ TEST(VorkPlot, BadInputIsNamedAndDrawsNothing) {
   }
   ExportDir dir;
   EXPECT_EQ(2, dir.Run("'" + PlotPath() + "' --format gif X.OUT"));
+  std::string err;
+  EXPECT_EQ(2, dir.Run("'" + PlotPath() + "' --year 2001 X.OUT", &err));  // no daily traces to draw
+  EXPECT_NE(std::string::npos, err.find("--year chooses the year of --dly's daily traces")) << err;
   ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' --help"));
   EXPECT_NE(std::string::npos, dir.Text("stdout.txt").find("--observed"));
 }
