@@ -275,6 +275,25 @@ TEST(SetupTable, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
   }
 }
 
+// WORKDIR gets the mode a new directory gets under the user's umask, as
+// its files do (not the 0700 of a private temporary directory).
+TEST(SetupTable, TheDirectoryHasTheUsersPermissions) {
+  namespace fs = std::filesystem;
+  SetupDir d;
+  d.PutText("t.csv", "name,latitude,longitude,elevation_m,statistics,wind\nA,1,2,3," + kStats +
+                         "," + kWind + "\n");
+  for (const auto& [mask, mode] :
+       {std::pair<const char*, fs::perms>{"022", fs::perms(0755)}, {"027", fs::perms(0750)}}) {
+    std::string err;
+    fs::remove_all(d.File("work"));
+    ASSERT_EQ(0, d.Run(std::string("umask ") + mask + "; '" +
+                           testing_support::BuiltTool("vork-setup") + "' t.csv work",
+                       nullptr, &err))
+        << err;
+    EXPECT_EQ(mode, fs::status(d.File("work")).permissions() & fs::perms::all) << mask;
+  }
+}
+
 // A hang-up (a closed terminal) while vork-stats runs: it is stopped, one
 // line, status 129, and nothing is left beside WORKDIR.
 TEST(SetupTable, AStopSignalLeavesNothing) {

@@ -333,6 +333,10 @@ int main(int argc, char** argv) {
   fs::create_directories(workdir.parent_path(), ec);
   std::string stage_name = workdir.string() + ".vork-setup-XXXXXX";
   if (mkdtemp(stage_name.data()) == nullptr) return Fail("cannot create " + stage_name + Reason());
+  // mkdtemp makes it 0700; WORKDIR gets the mode mkdir would give it.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(stage_name.c_str(), 0777 & ~mask);
   const fs::path stage(stage_name);
   struct Cleanup {
     fs::path dir;
