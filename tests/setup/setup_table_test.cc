@@ -204,6 +204,11 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
        "t.csv: line 2, column 2 (latitude): \"0x2F\" is not a number"},
       {"name,latitude,longitude,elevation,record\n" + ok,
        "t.csv: line 1, column 4 (elevation): not a column of the station table"},
+      {"name;latitude;longitude;elevation_m;record\nSEATTLE;47,45;-122,31;131;seattle.csv\n",
+       "t.csv: line 1: no comma between the column names, semicolons instead: the station table "
+       "is comma-separated, with decimal points"},
+      {"name\tlatitude\tlongitude\televation_m\trecord\n" + ok,
+       "t.csv: line 1: no comma between the column names, tabs instead"},
       {head + "A/B,47.45,-122.31,131,seattle.csv\n",
        "t.csv: line 2, column 1 (name): \"A/B\" holds a path separator"},
       {head + "SEATTLE,47.45,-122.31,131,nosuch.csv\n", "t.csv: line 2, column 5 (record): "},

@@ -342,6 +342,14 @@ bool ReadStationTable(const std::string& path, const TableDefaults& defaults,
     }
     if (!header) {
       header = true;
+      // A spreadsheet of a locale with decimal commas saves semicolons.
+      const size_t other = fields.size() == 1 ? fields[0].find_first_of(";\t") : std::string::npos;
+      if (other != std::string::npos) {
+        *err = path + ": line " + std::to_string(number) + ": no comma between the column names, " +
+               (fields[0][other] == ';' ? "semicolons" : "tabs") +
+               " instead: the station table is comma-separated, with decimal points";
+        return false;
+      }
       for (size_t i = 0; i < fields.size(); ++i) {
         const std::string name = Lower(fields[i]);
         bool known = false;
