@@ -393,6 +393,8 @@ TEST(VorkExport, BadInputIsNamedAndNothingIsHalfWritten) {
       {"a value moved in its field", with(30, shifted),
        "SEATTLE.DLY: line 30: column 17 is not as vork writes a daily record"},
       {"an empty file", "", "SEATTLE.DLY: no daily records"},
+      {"a byte-order mark", "\xEF\xBB\xBF" + testing_support::JoinLines(dly),
+       "SEATTLE.DLY: line 1: starts with a byte-order mark, which vork does not write"},
   };
   for (const char* format : {"csv", "wth", "met", "nc"}) {
     for (const Case& c : cases) {
