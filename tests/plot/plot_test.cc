@@ -305,6 +305,22 @@ TEST(VorkPlot, BadInputIsNamedAndDrawsNothing) {
                                std::filesystem::directory_iterator()));
   }
   {
+    // A run of 0 years: its summary's zeros are no simulated climate.
+    ExportDir dir;
+    for (const auto& e : std::filesystem::directory_iterator(VORK_SOURCE_DIR "/examples/run")) {
+      std::filesystem::copy_file(e.path(), dir.File(e.path().filename().string()));
+    }
+    std::vector<std::string> site = dir.Lines("SEATTLE.SIT");
+    site[3].replace(0, 4, "   0");
+    dir.Put("SEATTLE.SIT", site);
+    std::string err;
+    ASSERT_EQ(0, dir.Run("'" VORK_BINARY "' </dev/null", &err)) << err;
+    EXPECT_EQ(1, dir.Run("'" + PlotPath() + "' -o img SEATTLE.OUT", &err));
+    EXPECT_EQ("vork-plot: SEATTLE.OUT: the run simulated no year: there is no simulated climate to "
+              "draw\n", err);
+    EXPECT_FALSE(dir.Exists("img"));
+  }
+  {
     // Stopped while its pictures are written: one line, no temporary file.
     ExportDir dir;
     for (const char* f : {"SEATTLE.OUT", "SEATTLE.DLY"}) dir.CopyExample(f);
