@@ -260,6 +260,11 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
           << entry.path();
     }
   }
+  // A table that cannot be read: the system's reason.
+  std::filesystem::create_directory(d.File("dir.csv"));
+  std::string err;
+  EXPECT_EQ(1, d.Setup("dir.csv work", nullptr, &err));
+  EXPECT_EQ("vork-setup: dir.csv: cannot be read (Is a directory)\n", err);
 }
 
 // A file that cannot be written is named with the system's reason, and

@@ -1,9 +1,13 @@
 #include "setup/station_table.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -316,14 +320,25 @@ std::string FileCell(const Station& s, const std::string& column) {
 
 bool ReadStationTable(const std::string& path, const TableDefaults& defaults,
                       std::vector<Station>* stations, std::string* err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = path + ": cannot be read";
+  // read(2) itself, for the system's reason ("Is a directory").
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = path + ": cannot be read (" + std::strerror(errno) + ")";
     return false;
   }
-  std::stringstream all;
-  all << in.rdbuf();
-  std::string text = all.str();
+  for (ssize_t n = 1; n != 0;) {
+    char buffer[1 << 16];
+    n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = path + ": cannot be read (" + std::strerror(errno) + ")";
+      close(fd);
+      return false;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   std::istringstream lines(text);
 
