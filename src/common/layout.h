@@ -183,6 +183,10 @@ class Layout {
 // Free-form (list-directed) read of the variables of the list.
 bool ReadFree(RecordSource* src, std::initializer_list<In> values, ReadError* err);
 
+// Fields this thread has written as asterisks so far (a value too large for
+// its field, or not a number): a writer compares it before and after.
+int64_t StarredFieldCount();
+
 }  // namespace vork
 
 #endif  // VORK_COMMON_LAYOUT_H_

@@ -74,7 +74,12 @@ template <class U>
   return p;
 }
 
-void Stars(char* f, int32_t w) { std::memset(f, '*', static_cast<size_t>(w)); }
+thread_local int64_t starred_fields = 0;
+
+void Stars(char* f, int32_t w) {
+  std::memset(f, '*', static_cast<size_t>(w));
+  ++starred_fields;
+}
 
 // The routines below write one field into f[0, w), which already holds
 // blanks: only the characters that are not blanks are stored.
@@ -622,5 +627,7 @@ bool Layout::Write(std::initializer_list<Out> values, std::string* out) const {
   wr.Finish();
   return ok;
 }
+
+int64_t StarredFieldCount() { return starred_fields; }
 
 }  // namespace vork

@@ -11,6 +11,8 @@
 #include "common/text_records.h"
 #include "common/units.h"
 #include "driver/lists.h"
+#include "driver/station_files.h"
+#include "simulation/daily_output.h"
 
 namespace vork {
 
@@ -164,6 +166,17 @@ void WarnSiteFarFromEntry(int32_t ISIT) {
        Value(std::fabs(listed - SITE_LATITUDE)) + " degrees from the " + Value(listed) +
        " of entry " + std::to_string(ISIT) + " (line " + std::to_string(line) + " of " +
        std::string(UnitFileName(KR(4))) + ")");
+}
+
+void WarnStarredDays() {
+  const StarredDays& s = StarredDaysOfStation();
+  if (s.count == 0) return;
+  char date[40];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", s.year, s.month, s.day);
+  Warn(StationFileNames(STATION_NAME.view())[1] + ": " + std::to_string(s.count) +
+       (s.count == 1 ? " record holds" : " records hold") +
+       " a value too large for its field, written as asterisks (the first of " + date +
+       "): the inputs ask for more than its columns hold");
 }
 
 }  // namespace vork

@@ -1,7 +1,8 @@
 // Warnings about inputs that read without error but cannot be meant: a
 // probability above 1, a negative number of wet days, statistics rows out of
-// their order, a site far from its list entry. One line each on standard
-// error; no result and no output file changes.
+// their order, a site far from its list entry; and a daily file holding
+// values too large for their fields. One line each on standard error; no
+// result and no output file changes.
 #ifndef VORK_DRIVER_PLAUSIBILITY_H_
 #define VORK_DRIVER_PLAUSIBILITY_H_
 
@@ -28,6 +29,11 @@ void WarnSiteFarFromEntry(int32_t ISIT);
 // between them (the end of one value and the start of the next: "1.00 13").
 // Leaves KR(1) rewound.
 void WarnImplausibleSite();
+
+// The station's daily file NAME.DLY, just completed: records with a value
+// written as asterisks, counted, with the date of the first (the inputs
+// ask for more than the field holds; readers refuse or misread them).
+void WarnStarredDays();
 
 }  // namespace vork
 

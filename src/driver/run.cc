@@ -23,6 +23,7 @@
 #include "generators/random.h"
 #include "generators/wind_params.h"
 #include "params/prepare.h"
+#include "simulation/daily_output.h"
 #include "simulation/simulate.h"
 #include "simulation/summary.h"
 
@@ -37,6 +38,7 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
   CheckStationName(STATION_NAME);
   RightJustify(STATION_NAME);
   OpenStationFiles(STATION_NAME.view());
+  ResetStarredDays();
   ATIMER(0);
   SetStationDefaults();
   AINIX();
@@ -69,6 +71,7 @@ void RunStation(int32_t ISIT, int32_t IWP1, int32_t IWND) {
   BSIM();
   WriteSummary();
   CompleteStationFiles();
+  WarnStarredDays();
 }
 
 void Run() {

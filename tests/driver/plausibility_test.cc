@@ -2,6 +2,8 @@
 // standard error, and the run goes on with the same results.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,32 @@ TEST(Plausibility, WarningsNameFileRowAndMonth) {
       "warning: STN1.WP1 line 11 (PW/W), month 1: probability -0.100 below 0.000\n"
       "warning: STN1.WP1 line 12 (DAYP), month 5: wet days -2.000 below 0.000\n",
       r.err);
+}
+
+// A daily file whose values do not fit their six columns: one warning line
+// counting its starred records and dating the first; the files as written.
+TEST(Plausibility, DailyValuesTooLargeForTheirFieldsAreCounted) {
+  RunFixture f;
+  f.Put("VORKRUN.DAT", {"STN1 1 1 1", "END 0 0 0"});
+  std::vector<std::string> wp1 = testing_support::Wpm1File(0.0);
+  wp1[2].replace(36, 6, "1500.0");  // a mean maximum of 1500 deg C in July
+  f.Put("STN1.WP1", wp1);
+  RunResult r = f.Run();
+  EXPECT_EQ(0, r.status);
+  int32_t starred = 0;
+  std::string first;
+  for (const std::string& line : f.Lines("STN1.DLY")) {
+    if (line.find('*') == std::string::npos) continue;
+    if (starred++ == 0) first = line.substr(2, 12);
+  }
+  ASSERT_GT(starred, 0);
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", std::stoi(first.substr(0, 4)),
+                std::stoi(first.substr(4, 4)), std::stoi(first.substr(8, 4)));
+  EXPECT_EQ("warning: STN1.DLY: " + std::to_string(starred) +
+                " records hold a value too large for its field, written as asterisks (the first "
+                "of " + date + "): the inputs ask for more than its columns hold\n",
+            r.err);
 }
 
 // Site-file fields that look moved out of their columns: a warning each,

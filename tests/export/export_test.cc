@@ -277,6 +277,7 @@ print('dryplain_1996_02_29', *at('DRYPLAIN', 1996, 2, 29))
 print('seattle_1995_01_01', *at('SEATTLE', 1995, 1, 1))
 s = names.index('SEATTLE')
 print('seattle_position', '%.2f %.2f %.1f' % (d['lat'][s], d['lon'][s], d['alt'][s]))
+print('seattle_degrees', repr(float(d['lat'][s])), repr(float(d['lon'][s])))
 print('wettropic_lat_masked', numpy.ma.is_masked(d['lat'][names.index('WETTROPIC')]))
 )PY");
   ASSERT_EQ(0, dir.Run("/usr/bin/python3 check.py all.nc", &err)) << err;
@@ -301,6 +302,8 @@ print('wettropic_lat_masked', numpy.ma.is_masked(d['lat'][names.index('WETTROPIC
   EXPECT_EQ(std::vector<std::string>(9, "--"), got["dryplain_1996_02_29"]) << "leap years ignored";
   EXPECT_EQ(std::vector<std::string>(9, "--"), got["seattle_1995_01_01"]) << "before its run";
   EXPECT_EQ((std::vector<std::string>{"47.45", "-122.31", "131.0"}), got["seattle_position"]);
+  // The doubles of the header's decimals, as a reader selecting by them needs.
+  EXPECT_EQ((std::vector<std::string>{"47.45", "-122.31"}), got["seattle_degrees"]);
   EXPECT_EQ((std::vector<std::string>{"True"}), got["wettropic_lat_masked"]);
 }
 
@@ -390,6 +393,8 @@ TEST(VorkExport, BadInputIsNamedAndNothingIsHalfWritten) {
       {"a value moved in its field", with(30, shifted),
        "SEATTLE.DLY: line 30: column 17 is not as vork writes a daily record"},
       {"an empty file", "", "SEATTLE.DLY: no daily records"},
+      {"a byte-order mark", "\xEF\xBB\xBF" + testing_support::JoinLines(dly),
+       "SEATTLE.DLY: line 1: starts with a byte-order mark, which vork does not write"},
   };
   for (const char* format : {"csv", "wth", "met", "nc"}) {
     for (const Case& c : cases) {

@@ -197,13 +197,17 @@ TEST(VorkExportValues, DssatCodesAreUniqueAndCanBeGiven) {
     const char* codes;  // --codes file, or nullptr
     const char* table;
   };
+  const char* given =
+      "name,code,file\nS001X,S001,S0010001.WTH\nST001,ST00,ST000001.WTH\nST002,ABCD,ABCD0001.WTH\n"
+      "ST010,ST01,ST010001.WTH\nSTAR,STAR,STAR0001.WTH\n";
   const Case cases[] = {
       {nullptr,
        "name,code,file\nS001X,S001,S0010001.WTH\nST001,S002,S0020001.WTH\nST002,S003,S0030001.WTH\n"
        "ST010,ST01,ST010001.WTH\nSTAR,STAR,STAR0001.WTH\n"},
-      {"name,code\nST002,abcd\n",
-       "name,code,file\nS001X,S001,S0010001.WTH\nST001,ST00,ST000001.WTH\nST002,ABCD,ABCD0001.WTH\n"
-       "ST010,ST01,ST010001.WTH\nSTAR,STAR,STAR0001.WTH\n"},
+      {"name,code\nST002,abcd\n", given},
+      // A spreadsheet's UTF-8 CSV (a byte-order mark, CR LF), and R's write.csv (every field quoted).
+      {"\xEF\xBB\xBFST002,abcd\r\n", given},
+      {"\"name\",\"code\"\n\"ST002\",\"abcd\"\n", given},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir.File("out"));

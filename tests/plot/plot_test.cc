@@ -290,8 +290,56 @@ TEST(VorkPlot, BadInputIsNamedAndDrawsNothing) {
     EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("img"))) << c.what;
   }
+  {
+    // A directory in the last picture's place: named, and the earlier
+    // pictures of that name are left as they were.
+    ExportDir dir;
+    for (const char* f : {"SEATTLE.OUT", "SEATTLE.DLY"}) dir.CopyExample(f);
+    std::filesystem::create_directories(dir.File("img/SEATTLE-wind-rose.png"));
+    dir.PutText("img/SEATTLE-monthly.png", "earlier");
+    std::string err;
+    EXPECT_EQ(1, dir.Run("'" + PlotPath() + "' -o img --dly SEATTLE.DLY SEATTLE.OUT", &err));
+    EXPECT_EQ("vork-plot: img/SEATTLE-wind-rose.png: cannot be written: Is a directory\n", err);
+    EXPECT_EQ("earlier", dir.Text("img/SEATTLE-monthly.png"));
+    EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir.File("img")),
+                               std::filesystem::directory_iterator()));
+  }
+  {
+    // A run of 0 years: its summary's zeros are no simulated climate.
+    ExportDir dir;
+    for (const auto& e : std::filesystem::directory_iterator(VORK_SOURCE_DIR "/examples/run")) {
+      std::filesystem::copy_file(e.path(), dir.File(e.path().filename().string()));
+    }
+    std::vector<std::string> site = dir.Lines("SEATTLE.SIT");
+    site[3].replace(0, 4, "   0");
+    dir.Put("SEATTLE.SIT", site);
+    std::string err;
+    ASSERT_EQ(0, dir.Run("'" VORK_BINARY "' </dev/null", &err)) << err;
+    EXPECT_EQ(1, dir.Run("'" + PlotPath() + "' -o img SEATTLE.OUT", &err));
+    EXPECT_EQ("vork-plot: SEATTLE.OUT: the run simulated no year: there is no simulated climate to "
+              "draw\n", err);
+    EXPECT_FALSE(dir.Exists("img"));
+  }
+  {
+    // Stopped while its pictures are written: one line, no temporary file.
+    ExportDir dir;
+    for (const char* f : {"SEATTLE.OUT", "SEATTLE.DLY"}) dir.CopyExample(f);
+    std::string err;
+    EXPECT_EQ(0, dir.Run("( '" + PlotPath() + "' -o img --dly SEATTLE.DLY SEATTLE.OUT 2>plot.txt & "
+                         "p=$!; i=0; until ls img 2>/dev/null | grep -q tmp-vork-plot || "
+                         "[ $i -ge 6000 ]; do sleep 0.01; i=$((i+1)); done; kill -TERM $p; "
+                         "wait $p; echo $? >status.txt )", &err)) << err;
+    EXPECT_EQ("143\n", dir.Text("status.txt"));
+    EXPECT_EQ("vork-plot: interrupted by SIGTERM\n", dir.Text("plot.txt"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.File("img"))) {
+      EXPECT_EQ(std::string::npos, e.path().string().find("tmp-vork-plot")) << e.path();
+    }
+  }
   ExportDir dir;
   EXPECT_EQ(2, dir.Run("'" + PlotPath() + "' --format gif X.OUT"));
+  std::string err;
+  EXPECT_EQ(2, dir.Run("'" + PlotPath() + "' --year 2001 X.OUT", &err));  // no daily traces to draw
+  EXPECT_NE(std::string::npos, err.find("--year chooses the year of --dly's daily traces")) << err;
   ASSERT_EQ(0, dir.Run("'" + PlotPath() + "' --help"));
   EXPECT_NE(std::string::npos, dir.Text("stdout.txt").find("--observed"));
 }

@@ -149,6 +149,18 @@ TEST(SetupTable, ValuesReadBackByVorkAsWritten) {
   }
 }
 
+// A value that rounds to zero from below is written 0.00: vork would show
+// a station on the equator at "LAT=  -0.00" in its daily file.
+TEST(SetupTable, ValuesRoundingToZeroHaveNoSign) {
+  SetupDir d;
+  d.PutText("t.csv", "name,latitude,longitude,elevation_m,statistics,wind\nA,-0.004,-0.001,-0.004," +
+                         kStats + "," + kWind + "\n");
+  std::string err;
+  ASSERT_EQ(0, d.Setup("t.csv work", nullptr, &err)) << err;
+  EXPECT_EQ(0u, d.Lines("work/A.SIT").at(4).find("    0.00    0.00    1.00    0.00"))
+      << d.Lines("work/A.SIT").at(4);
+}
+
 // Bad tables: one line naming the table's line and column, exit 1, and no
 // directory.
 TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
@@ -188,8 +200,15 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
        "holds at most 20"},
       {head + "SEATTLE,47.45,-122.31,131m,seattle.csv\n",
        "t.csv: line 2, column 4 (elevation_m): \"131m\" is not a number"},
+      {head + "SEATTLE,0x2F,-122.31,131,seattle.csv\n",
+       "t.csv: line 2, column 2 (latitude): \"0x2F\" is not a number"},
       {"name,latitude,longitude,elevation,record\n" + ok,
        "t.csv: line 1, column 4 (elevation): not a column of the station table"},
+      {"name;latitude;longitude;elevation_m;record\nSEATTLE;47,45;-122,31;131;seattle.csv\n",
+       "t.csv: line 1: no comma between the column names, semicolons instead: the station table "
+       "is comma-separated, with decimal points"},
+      {"name\tlatitude\tlongitude\televation_m\trecord\n" + ok,
+       "t.csv: line 1: no comma between the column names, tabs instead"},
       {head + "A/B,47.45,-122.31,131,seattle.csv\n",
        "t.csv: line 2, column 1 (name): \"A/B\" holds a path separator"},
       {head + "SEATTLE,47.45,-122.31,131,nosuch.csv\n", "t.csv: line 2, column 5 (record): "},
@@ -240,6 +259,69 @@ TEST(SetupTable, BadTablesAreRefusedWithOneLineAndNothingWritten) {
       EXPECT_EQ(std::string::npos, entry.path().filename().string().find("vork-setup"))
           << entry.path();
     }
+  }
+  // A table that cannot be read: the system's reason.
+  std::filesystem::create_directory(d.File("dir.csv"));
+  std::string err;
+  EXPECT_EQ(1, d.Setup("dir.csv work", nullptr, &err));
+  EXPECT_EQ("vork-setup: dir.csv: cannot be read (Is a directory)\n", err);
+}
+
+// A file that cannot be written is named with the system's reason, and
+// nothing is left: here a file-size limit (its signal ignored) stops the
+// wind file, the first file larger than 512 bytes.
+TEST(SetupTable, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+  SetupDir d;
+  d.PutText("t.csv", "name,latitude,longitude,elevation_m,statistics,wind\nA,1,2,3," + kStats +
+                         "," + kWind + "\n");
+  std::string err;
+  EXPECT_EQ(1, d.Run("trap '' XFSZ; ulimit -f 1; '" + testing_support::BuiltTool("vork-setup") + "' t.csv work",
+                     nullptr, &err));
+  EXPECT_EQ(0u, err.find("vork-setup: cannot write " + d.path() + "/work.vork-setup-")) << err;
+  EXPECT_NE(std::string::npos, err.find("/A.WND (File too large)\n")) << err;
+  EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+  for (const auto& entry : std::filesystem::directory_iterator(d.path())) {
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find("work")) << entry.path();
+  }
+}
+
+// WORKDIR gets the mode a new directory gets under the user's umask, as
+// its files do (not the 0700 of a private temporary directory).
+TEST(SetupTable, TheDirectoryHasTheUsersPermissions) {
+  namespace fs = std::filesystem;
+  SetupDir d;
+  d.PutText("t.csv", "name,latitude,longitude,elevation_m,statistics,wind\nA,1,2,3," + kStats +
+                         "," + kWind + "\n");
+  for (const auto& [mask, mode] :
+       {std::pair<const char*, fs::perms>{"022", fs::perms(0755)}, {"027", fs::perms(0750)}}) {
+    std::string err;
+    fs::remove_all(d.File("work"));
+    ASSERT_EQ(0, d.Run(std::string("umask ") + mask + "; '" +
+                           testing_support::BuiltTool("vork-setup") + "' t.csv work",
+                       nullptr, &err))
+        << err;
+    EXPECT_EQ(mode, fs::status(d.File("work")).permissions() & fs::perms::all) << mask;
+  }
+}
+
+// A hang-up (a closed terminal) while vork-stats runs: it is stopped, one
+// line, status 129, and nothing is left beside WORKDIR.
+TEST(SetupTable, AStopSignalLeavesNothing) {
+  SetupDir d;
+  std::filesystem::copy_file(kSeattle, d.File("seattle.csv"));
+  d.PutText("t.csv", "name,latitude,longitude,elevation_m,record\nSEATTLE,47.45,-122.31,131,"
+                     "seattle.csv\n");
+  std::string err;
+  EXPECT_EQ(0, d.Run("( '" + testing_support::BuiltTool("vork-setup") +
+                         "' t.csv work 2>setup.txt & p=$!; i=0; until ls -d work.vork-setup-* "
+                         ">/dev/null 2>&1 || [ $i -ge 6000 ]; do sleep 0.01; i=$((i+1)); done; "
+                         "kill -HUP $p; wait $p; echo $? >status.txt )",
+                     nullptr, &err))
+      << err;
+  EXPECT_EQ("129\n", d.Text("status.txt"));
+  EXPECT_EQ("vork-setup: interrupted; nothing written\n", d.Text("setup.txt"));
+  for (const auto& entry : std::filesystem::directory_iterator(d.path())) {
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find("work")) << entry.path();
   }
 }
 

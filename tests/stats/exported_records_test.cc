@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "support/example_run.h"
 #include "tool_runner.h"
 
 namespace vork::testing_support {
@@ -804,6 +806,27 @@ TEST(ExportedRecords, FahrenheitOfACoolStationIsNamed) {
   std::string err;
   EXPECT_EQ(0, dir.Stats("--raw cool.csv S.WP1 S.WND", &err));
   EXPECT_NE(std::string::npos, err.find("temperatures look like degrees Fahrenheit")) << err;
+}
+
+// A run's daily file exported by vork-export csv reads back whole: every
+// column it names gives what the same values under the plain names give
+// (radiation and both temperatures included).
+TEST(ExportedRecords, VorkExportCsvReadsAsThePlainNames) {
+  TempDir dir;
+  std::filesystem::copy_file(ExampleRunDir() + "/SEATTLE.DLY", dir.File("SEATTLE.DLY"));
+  const std::string vork_export =
+      (std::filesystem::path(VORK_BINARY).parent_path() / "vork-export").string();
+  std::string err;
+  ASSERT_EQ(0, dir.Run("'" + vork_export + "' csv SEATTLE.DLY", &err)) << err;
+  std::vector<std::string> lines = dir.Lines("SEATTLE.csv");
+  ASSERT_GT(lines.size(), 366u);
+  lines[0] = "date,year,month,day,doy,radiation,tmax,tmin,precipitation,humidity,wind,"
+             "wind_dir_rad,temp3,rad_shortfall";
+  dir.PutText("plain.csv", Join(lines, "\n"));
+  const std::string expected = Statistics(dir, "plain.csv", &err);
+  ASSERT_EQ(std::string::npos, expected.find("failed")) << expected;
+  ASSERT_EQ(std::string::npos, err.find("no radiation")) << err;
+  EXPECT_EQ(expected, Statistics(dir, "SEATTLE.csv", &err)) << err;
 }
 
 }  // namespace

@@ -149,10 +149,10 @@ TEST(StatsOutputs, OutputsReplaceTheFilesTheyName) {
   }
 }
 
-// An interrupt during --check removes its working directory, stops the
+// An interrupt or a hang-up during --check removes its working directory, stops the
 // program it runs, writes nothing and ends with the signal's status.
 TEST(StatsOutputs, InterruptedCheckRemovesItsDirectory) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TempDir dir;
     fs::copy_file(kSeattle, dir.File("in.csv"));
@@ -185,7 +185,8 @@ TEST(StatsOutputs, InterruptedCheckRemovesItsDirectory) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(128 + signal, WEXITSTATUS(status));
     EXPECT_EQ(std::string("vork-stats: --check interrupted by ") +
-                  (signal == SIGINT ? "SIGINT" : "SIGTERM") + "; nothing written\n",
+                  (signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM") +
+                  "; nothing written\n",
               dir.Text("stderr.txt"));
     EXPECT_TRUE(fs::is_empty(dir.File("tmp")));
     EXPECT_FALSE(dir.Exists("S.WP1"));

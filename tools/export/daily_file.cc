@@ -187,6 +187,10 @@ bool DailyReader::ReadRecord(Day* day, bool* header, std::string* error) {
   if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
   const size_t daily_length = RecordLength(false);
   const size_t header_length = RecordLength(true);
+  if (line_ == 1 && rec.substr(0, 3) == "\xEF\xBB\xBF") {
+    return Fail(line_, "starts with a byte-order mark, which vork does not write (saved by an editor?)",
+                error);
+  }
   if (rec.size() != daily_length && rec.size() != header_length) {
     return Fail(line_,
                 "a record of " + std::to_string(rec.size()) + " columns; a daily record has " +

@@ -103,6 +103,28 @@ struct Input {
   FileIdentity id;
 };
 
+// The fields of a CSV line, a double-quoted one unquoted ("" a quote), as
+// spreadsheets and R's write.csv write them.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"' && (quoted || fields.back().find_first_not_of(" \t") == std::string::npos)) {
+      if (!quoted) fields.back().clear();  // blanks before the opening quote
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
 // Reads --codes FILE: NAME,CODE lines (a header line name,code skipped).
 bool ReadCodes(const std::string& path, std::map<std::string, std::string>* codes,
                std::string* error) {
@@ -118,11 +140,11 @@ bool ReadCodes(const std::string& path, std::map<std::string, std::string>* code
   };
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
+    if (n == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);  // a byte-order mark
     if (trim(line).empty()) continue;
-    const size_t comma = line.find(',');
-    const std::string name = trim(line.substr(0, comma));
-    std::string code = comma == std::string::npos ? "" : trim(line.substr(comma + 1));
-    code = trim(code.substr(0, code.find(',')));
+    const std::vector<std::string> fields = CsvFields(line);
+    const std::string name = trim(fields[0]);
+    std::string code = fields.size() > 1 ? trim(fields[1]) : "";
     std::string lower = name + "," + code;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (n == 1 && lower == "name,code") continue;

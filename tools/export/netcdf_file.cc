@@ -219,8 +219,11 @@ bool WriteNetcdf(const std::vector<Station>& stations, const std::string& path,
     size_t start[2] = {s, 0};
     size_t count[2] = {1, name_len};
     check(nc_put_vara_text(nc, v_name, start, count, name.data()));
-    const double lat = st.has_header ? st.lat : kFill;
-    const double lon = st.has_header ? st.lon : kFill;
+    // The header record's two decimals, not the float they were read into
+    // (-41.30, not -41.29999923706055).
+    const auto written = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    const double lat = st.has_header ? written(st.lat) : kFill;
+    const double lon = st.has_header ? written(st.lon) : kFill;
     const float alt = st.has_header ? st.elev : kFill;
     check(nc_put_var1_double(nc, v_lat, &s, &lat));
     check(nc_put_var1_double(nc, v_lon, &s, &lon));

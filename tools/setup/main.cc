@@ -2,13 +2,15 @@
 // stations, with the statistics and wind files of each station made by
 // vork-stats from its observed record (or taken as given), and a seed cycle
 // of its own for each station.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -90,21 +92,46 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// ReadFile and WriteFile leave errno set when they fail: Reason() names it.
 bool ReadFile(const fs::path& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  *bytes = all.str();
-  return static_cast<bool>(in) || in.eof();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes->clear();
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes->append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      const int saved = errno;
+      close(fd);
+      errno = saved;
+      return n == 0;
+    }
+  }
 }
 
 bool WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int saved = errno;
+      close(fd);
+      errno = saved;
+      return false;
+    }
+    at += static_cast<size_t>(n);
+  }
+  return close(fd) == 0;
 }
+
+// The system's reason for the last failed call, as " (No space left on device)".
+std::string Reason() { return std::string(" (") + std::strerror(errno) + ")"; }
 
 // The last line of a log that is not blank, without the program's prefix.
 std::string LastLine(const std::string& text) {
@@ -296,10 +323,20 @@ int main(int argc, char** argv) {
     placed.push_back({&stations[i], static_cast<int32_t>(i + 1), stems[i], seeds.cycle[i]});
   }
 
-  // Everything is made in a directory beside WORKDIR, and moved in whole.
+  // Everything is made in a directory beside WORKDIR, and moved in whole;
+  // a stop signal before the move removes it.
+  CatchStopSignals();
+  auto interrupted = [&] {
+    Fail("interrupted; nothing written");
+    return 128 + StopSignal();
+  };
   fs::create_directories(workdir.parent_path(), ec);
   std::string stage_name = workdir.string() + ".vork-setup-XXXXXX";
-  if (mkdtemp(stage_name.data()) == nullptr) return Fail("cannot create " + stage_name);
+  if (mkdtemp(stage_name.data()) == nullptr) return Fail("cannot create " + stage_name + Reason());
+  // mkdtemp makes it 0700; WORKDIR gets the mode mkdir would give it.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(stage_name.c_str(), 0777 & ~mask);
   const fs::path stage(stage_name);
   struct Cleanup {
     fs::path dir;
@@ -308,20 +345,20 @@ int main(int argc, char** argv) {
       if (!dir.empty()) fs::remove_all(dir, e);
     }
   } cleanup{stage};
-  auto fail_write = [&](const fs::path& p) { return Fail("cannot write " + p.string()); };
+  auto fail_write = [&](const fs::path& p) { return Fail("cannot write " + p.string() + Reason()); };
 
   std::map<std::string, std::string> files = ControlFiles(placed);
   for (const PlacedStation& p : placed) {
     const Station& s = *p.station;
     std::string bytes;
     if (!s.statistics.empty()) {
-      if (!ReadFile(resolve(s.statistics), &bytes)) return Fail("cannot read " + s.statistics);
+      if (!ReadFile(resolve(s.statistics), &bytes)) return Fail("cannot read " + s.statistics + Reason());
       files[p.stem + ".WP1"] = bytes;
-      if (!ReadFile(resolve(s.wind), &bytes)) return Fail("cannot read " + s.wind);
+      if (!ReadFile(resolve(s.wind), &bytes)) return Fail("cannot read " + s.wind + Reason());
       files[p.stem + ".WND"] = bytes;
     }
     if (!s.observed.empty()) {
-      if (!ReadFile(resolve(s.observed), &bytes)) return Fail("cannot read " + s.observed);
+      if (!ReadFile(resolve(s.observed), &bytes)) return Fail("cannot read " + s.observed + Reason());
       files[p.stem + ".OBS"] = bytes;
     }
   }
@@ -348,9 +385,11 @@ int main(int argc, char** argv) {
                     (stage / ".logs" / (p.stem + ".log")).string()});
     job_station.push_back(&p);
   }
+  if (StopSignal() != 0) return interrupted();
   if (!RunStatsJobs(FindStatsProgram(argv[0]), o.jobs, &jobs, &err)) {
+    if (StopSignal() != 0) return interrupted();
     Fail(err);
-    return err.compare(0, 11, "interrupted") == 0 ? 130 : 1;
+    return 1;
   }
   std::string log;
   int noted = 0;
@@ -393,6 +432,7 @@ int main(int argc, char** argv) {
   }
 
   if (!ReadBack(stage.string(), placed, o.table, &err)) return Fail(err);
+  if (StopSignal() != 0) return interrupted();
 
   // --update: only files this program wrote, as it wrote them, are replaced.
   std::map<std::string, std::string> manifest =
@@ -418,8 +458,10 @@ int main(int argc, char** argv) {
   if (!WriteFile(stage / kManifest, list)) return fail_write(stage / kManifest);
   files[kManifest] = list;
 
+  if (StopSignal() != 0) return interrupted();
   // A new WORKDIR is the staged directory renamed; into an existing one
-  // (empty, or --update) the files move one by one.
+  // (empty, or --update) the files move one by one (a signal from here on
+  // waits until they are in place).
   if (!workdir_exists) {
     fs::rename(stage, workdir, ec);
     if (ec)

@@ -1,9 +1,13 @@
 #include "setup/station_table.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -122,14 +126,16 @@ class RowReader {
     if (s.empty()) return true;
     char* end = nullptr;
     const double x = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0' || !std::isfinite(x)) {
+    // Decimal only: strtod would take "0x10" for 16.
+    if (end == s.c_str() || *end != '\0' || !std::isfinite(x) ||
+        s.find_first_of("xX") != std::string::npos) {
       return Fail(column, "\"" + s + "\" is not a number");
     }
     if (x < low || x > high) {
       return Fail(column, s + " is outside " + Number(low) + ".." + Number(high));
     }
     const double scale = std::pow(10.0, decimals);
-    *v = std::round(x * scale) / scale;
+    *v = std::round(x * scale) / scale + 0.0;  // + 0.0: -0.004 is written 0.00, not -0.00
     return true;
   }
   bool Int(const char* column, int32_t low, int32_t high, int32_t* v) {
@@ -314,14 +320,25 @@ std::string FileCell(const Station& s, const std::string& column) {
 
 bool ReadStationTable(const std::string& path, const TableDefaults& defaults,
                       std::vector<Station>* stations, std::string* err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = path + ": cannot be read";
+  // read(2) itself, for the system's reason ("Is a directory").
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = path + ": cannot be read (" + std::strerror(errno) + ")";
     return false;
   }
-  std::stringstream all;
-  all << in.rdbuf();
-  std::string text = all.str();
+  for (ssize_t n = 1; n != 0;) {
+    char buffer[1 << 16];
+    n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = path + ": cannot be read (" + std::strerror(errno) + ")";
+      close(fd);
+      return false;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   std::istringstream lines(text);
 
@@ -340,6 +357,14 @@ bool ReadStationTable(const std::string& path, const TableDefaults& defaults,
     }
     if (!header) {
       header = true;
+      // A spreadsheet of a locale with decimal commas saves semicolons.
+      const size_t other = fields.size() == 1 ? fields[0].find_first_of(";\t") : std::string::npos;
+      if (other != std::string::npos) {
+        *err = path + ": line " + std::to_string(number) + ": no comma between the column names, " +
+               (fields[0][other] == ';' ? "semicolons" : "tabs") +
+               " instead: the station table is comma-separated, with decimal points";
+        return false;
+      }
       for (size_t i = 0; i < fields.size(); ++i) {
         const std::string name = Lower(fields[i]);
         bool known = false;

@@ -26,9 +26,9 @@ std::string FindStatsProgram(const char* argv0) {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t stop_signal = 0;
 
-void OnSignal(int) { interrupted = 1; }
+void OnSignal(int signum) { stop_signal = signum; }
 
 pid_t Start(const std::string& program, const StatsJob& job, std::string* err) {
   posix_spawn_file_actions_t actions;
@@ -57,21 +57,33 @@ pid_t Start(const std::string& program, const StatsJob& job, std::string* err) {
 
 }  // namespace
 
-bool RunStatsJobs(const std::string& program, int parallel, std::vector<StatsJob>* jobs,
-                  std::string* err) {
-  // Without SA_RESTART: the wait returns at a signal.
+void CatchStopSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  // Without SA_RESTART: the wait for vork-stats returns at a signal.
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signum : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction before {};
+    sigaction(signum, nullptr, &before);
+    if (before.sa_handler != SIG_IGN) sigaction(signum, &action, nullptr);
+  }
+}
+
+int StopSignal() { return stop_signal; }
+
+bool RunStatsJobs(const std::string& program, int parallel, std::vector<StatsJob>* jobs,
+                  std::string* err) {
+  CatchStopSignals();
   std::map<pid_t, size_t> running;
   size_t next = 0;
   bool failed = false;
   bool ok = true;
   bool stopping = false;
   while (next < jobs->size() || !running.empty()) {
-    if (interrupted && !stopping) {
+    if (stop_signal != 0 && !stopping) {
       stopping = true;
       ok = false;
       *err = "interrupted; nothing written";

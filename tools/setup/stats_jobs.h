@@ -19,9 +19,16 @@ struct StatsJob {
 // The vork-stats to run: the one beside this program, else the one on PATH.
 std::string FindStatsProgram(const char* argv0);
 
+// From here on SIGINT, SIGTERM and SIGHUP (each unless ignored when the
+// program started, as in a background job) are noted instead of ending the
+// program, so that what it made can be removed: StopSignal() tells which
+// came (0: none).
+void CatchStopSignals();
+int StopSignal();
+
 // Runs `program` OPTIONS RECORD STATISTICS WIND for every job, `parallel` at a
-// time, without a shell. Once one fails, no more are started. On SIGINT or
-// SIGTERM the running ones are stopped (SIGTERM) and waited for. False,
+// time, without a shell. Once one fails, no more are started. On a stop
+// signal the running ones are stopped (SIGTERM) and waited for. False,
 // with *err, when a process cannot be started or the run was interrupted.
 bool RunStatsJobs(const std::string& program, int parallel, std::vector<StatsJob>* jobs,
                   std::string* err);

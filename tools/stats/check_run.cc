@@ -33,7 +33,7 @@ const char* const kFiles[][2] = {
     {"VORKRUN.DAT", "CHECK      1  1  1\r\nEND        0  0  0\r\n"},
 };
 
-// SIGINT or SIGTERM received during a check, and the program it runs.
+// SIGINT, SIGTERM or SIGHUP received during a check, and the program it runs.
 volatile sig_atomic_t interrupt_signal = 0;
 volatile pid_t running_child = 0;
 
@@ -59,7 +59,7 @@ bool Put(const fs::path& path, const std::string& text) {
 
 bool Interrupted(std::string* err) {
   *err = std::string("--check interrupted by ") +
-         (interrupt_signal == SIGINT ? "SIGINT" : "SIGTERM");
+         (interrupt_signal == SIGINT ? "SIGINT" : interrupt_signal == SIGHUP ? "SIGHUP" : "SIGTERM");
   return false;
 }
 
@@ -71,7 +71,7 @@ InterruptCatcher::InterruptCatcher() {
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: the wait for the program returns
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < 3; ++k) {
     struct sigaction old = {};
     sigaction(kSignals[k], nullptr, &old);
     caught_[k] = old.sa_handler != SIG_IGN;
@@ -80,7 +80,7 @@ InterruptCatcher::InterruptCatcher() {
 }
 
 InterruptCatcher::~InterruptCatcher() {
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < 3; ++k) {
     if (caught_[k]) sigaction(kSignals[k], &old_[k], nullptr);
   }
 }

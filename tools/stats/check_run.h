@@ -25,7 +25,7 @@ struct ScratchDir {
   }
 };
 
-// Catches SIGINT and SIGTERM while it lives, unless they were ignored when
+// Catches SIGINT, SIGTERM and SIGHUP while it lives, unless they were ignored when
 // the tool started (run in the background by a shell, under nohup): one
 // taken stops the program RunIn runs, and CheckInterruptSignal names it.
 class InterruptCatcher {
@@ -36,14 +36,14 @@ class InterruptCatcher {
   InterruptCatcher& operator=(const InterruptCatcher&) = delete;
 
  private:
-  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
-  bool caught_[2] = {};
-  struct sigaction old_[2] = {};
+  static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+  bool caught_[3] = {};
+  struct sigaction old_[3] = {};
 };
 
 // `program` (with `arg`, when given) run in `dir`, standard input from
 // /dev/null, its output into dir/console.txt. Its exit status, or -1 when
-// it could not start. A SIGINT or SIGTERM taken by --check's handler stops it.
+// it could not start. A signal taken by --check's handler stops it.
 int RunIn(const std::string& program, const std::filesystem::path& dir,
           const char* arg = nullptr);
 
@@ -61,15 +61,15 @@ std::string CheckControlRecord(int32_t years);
 // Runs `program` for `years` years on the statistics and wind file texts,
 // with the control record above, at `latitude` (its radiation depends on
 // it); fills *sim from its daily file, a day wet from `threshold` mm. The
-// directory is removed afterwards, also when SIGINT or SIGTERM interrupt
-// the check. Returns false with *err set when the run fails or was
+// directory is removed afterwards, also when SIGINT, SIGTERM or SIGHUP
+// interrupt the check. Returns false with *err set when the run fails or was
 // interrupted.
 bool RunCheck(const std::string& program, const std::string& stats_text,
               const std::string& wind_text, int32_t years, Simulated* sim, std::string* err,
               float latitude = 0.0f, float threshold = 1.0f);
 
 // After RunCheck failed, or while an InterruptCatcher lives: the signal
-// (SIGINT, SIGTERM) taken, or 0. A failed check's directory is removed then
+// (SIGINT, SIGTERM, SIGHUP) taken, or 0. A failed check's directory is removed then
 // too, and the program it ran stopped.
 int CheckInterruptSignal();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <numbers>
+#include <utility>
 
 namespace vork::stats {
 namespace {
@@ -203,6 +204,17 @@ HeaderField ClassifyHeaderField(std::string_view field) {
         ApplyUnit(field.substr(open + 1, field.size() - open - 2), false, &f);
         return f;
       }
+    }
+  }
+  // vork-export csv's own names, as it writes them: its one-letter unit
+  // is taken here only ("tmax_c" elsewhere could be a flag column).
+  for (const auto& [name, role] : {std::pair<std::string_view, int32_t>{"tmax_C", kTmax},
+                                   {"tmin_C", kTmin},
+                                   {"srad_MJ_m2", kRad}}) {
+    if (field == name) {
+      f.role = role;
+      f.unit = std::string(name.substr(name.find('_') + 1));
+      return f;
     }
   }
   const std::string key = NameKey(field);

@@ -35,7 +35,7 @@ bool Same(const std::string& a, const std::string& b) {
 
 std::string Reason() { return std::strerror(errno); }
 
-// SIGINT and SIGTERM held back while it lives: a file half renamed is
+// SIGINT, SIGTERM and SIGHUP held back while it lives: a file half renamed is
 // worse than an interrupt that waits a few milliseconds.
 class HeldSignals {
  public:
@@ -44,6 +44,7 @@ class HeldSignals {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~HeldSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }

@@ -34,7 +34,7 @@ struct OutputText {
 // exists as no regular file (/dev/null, a pipe) is written directly, after
 // the others were written and before any is renamed. On failure returns
 // false with *err naming the file and the system's reason: no target has
-// changed and no temporary file is left. SIGINT and SIGTERM wait until it
+// changed and no temporary file is left. SIGINT, SIGTERM and SIGHUP wait until it
 // returns.
 bool WriteOutputs(const std::vector<OutputText>& outputs, std::string* err);
 
