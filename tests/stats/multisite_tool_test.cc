@@ -105,24 +105,34 @@ TEST(MultisiteTool, TheExamplesLatentFileIsItsFit) {
 }
 
 TEST(MultisiteTool, AnInterruptedRefinementLeavesNothingBehind) {
-  TempDir dir;
-  MakeGroup(dir);
   // Stopped while its copy of the group runs (SIGTERM: a background job
-  // of a script ignores SIGINT): the copy goes, and no fit is written.
-  std::string err;
-  ASSERT_EQ(dir.Run("mkdir tmp && (TMPDIR=\"$PWD/tmp\" '" + ToolPath() +
-                        "' --multisite --refine . TABLE.csv LATENT.csv 2>refine.txt & p=$!; "
-                        "for i in $(seq 400); do [ -n \"$(ls tmp)\" ] && break; sleep 0.05; done; "
-                        "kill -TERM $p; wait $p; echo $? >status.txt)",
-                    &err),
-            0)
-      << err;
-  EXPECT_EQ(dir.Text("status.txt"), "143\n");
-  EXPECT_NE(dir.Text("refine.txt").find("--refine interrupted by SIGTERM; nothing written"),
-            std::string::npos)
-      << dir.Text("refine.txt");
-  EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
-  EXPECT_FALSE(dir.Exists("LATENT.csv"));
+  // of a script ignores SIGINT; SIGHUP: its terminal closed): the copy
+  // goes, no fit is written, and the line names the signal taken.
+  struct Case {
+    const char* signal;
+    const char* name;
+    const char* status;
+  };
+  for (const Case& c : {Case{"TERM", "SIGTERM", "143\n"}, Case{"HUP", "SIGHUP", "129\n"}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeGroup(dir);
+    std::string err;
+    ASSERT_EQ(dir.Run("mkdir tmp && (TMPDIR=\"$PWD/tmp\" '" + ToolPath() +
+                          "' --multisite --refine . TABLE.csv LATENT.csv 2>refine.txt & p=$!; "
+                          "for i in $(seq 400); do [ -n \"$(ls tmp)\" ] && break; sleep 0.05; done; "
+                          "kill -" + c.signal + " $p; wait $p; echo $? >status.txt)",
+                      &err),
+              0)
+        << err;
+    EXPECT_EQ(dir.Text("status.txt"), c.status);
+    EXPECT_NE(dir.Text("refine.txt")
+                  .find(std::string("--refine interrupted by ") + c.name + "; nothing written"),
+              std::string::npos)
+        << dir.Text("refine.txt");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("tmp")));
+    EXPECT_FALSE(dir.Exists("LATENT.csv"));
+  }
 }
 
 TEST(MultisiteTool, RefusesTablesItCannotUse) {

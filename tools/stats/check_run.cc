@@ -58,8 +58,7 @@ bool Put(const fs::path& path, const std::string& text) {
 }
 
 bool Interrupted(std::string* err) {
-  *err = std::string("--check interrupted by ") +
-         (interrupt_signal == SIGINT ? "SIGINT" : interrupt_signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+  *err = std::string("--check interrupted by ") + CheckInterruptSignalName();
   return false;
 }
 
@@ -282,5 +281,9 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
 }
 
 int CheckInterruptSignal() { return interrupt_signal; }
+
+const char* CheckInterruptSignalName() {
+  return interrupt_signal == SIGINT ? "SIGINT" : interrupt_signal == SIGHUP ? "SIGHUP" : "SIGTERM";
+}
 
 }  // namespace vork::stats

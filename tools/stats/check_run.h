@@ -72,6 +72,8 @@ bool RunCheck(const std::string& program, const std::string& stats_text,
 // (SIGINT, SIGTERM, SIGHUP) taken, or 0. A failed check's directory is removed then
 // too, and the program it ran stopped.
 int CheckInterruptSignal();
+// Its name, for the one line that says what stopped the work.
+const char* CheckInterruptSignalName();
 
 // The monthly statistics of a daily file's text (for the check and tests).
 bool ReadSimulated(const std::string& dly_text, Simulated* sim, std::string* err,

@@ -333,7 +333,7 @@ int MultisiteMain(int argc, char** argv) {
       InterruptCatcher catcher;
       auto interrupted = [] {
         std::fprintf(stderr, "vork-stats: --refine interrupted by %s; nothing written\n",
-                     CheckInterruptSignal() == SIGINT ? "SIGINT" : "SIGTERM");
+                     CheckInterruptSignalName());
         return 128 + CheckInterruptSignal();
       };
       ScratchDir dir;
