@@ -269,6 +269,43 @@ TEST_F(BatchTest, ManifestHoldsEachOutputsHashesAsWrittenAndMasked) {
   }
 }
 
+// Each station's files are hashed while vork goes on with the next; a file
+// written on after that (here by a vork that appends to its daily files
+// once done) is hashed again before the marker is written. So with the
+// hashing helper, with the script alone and with a helper that cannot
+// hash here (as on a processor without SHA instructions).
+TEST_F(BatchTest, OutputChangedAfterEarlyHashingHasItsFinalHashes) {
+  dir_.PutText("late-vork", "#!/bin/sh\n'" VORK_BINARY "' || exit\nsleep 1\n"
+                            "for f in *.DLY; do printf 'late\\r\\n' >>\"$f\"; done\n");
+  fs::permissions(Path("late-vork"), fs::perms::owner_all);
+  fs::create_directory(Path("alone"));
+  fs::copy_file(BatchPath(), Path("alone/vork-batch"));
+  fs::create_directory(Path("nosha"));
+  fs::copy_file(BatchPath(), Path("nosha/vork-batch"));
+  dir_.PutText("nosha/vork-batch-hash", "#!/bin/sh\nexit 3\n");
+  fs::permissions(Path("nosha/vork-batch-hash"), fs::perms::owner_all);
+  int k = 0;
+  for (const std::string& batch : {BatchPath(), Path("alone/vork-batch"), Path("nosha/vork-batch")}) {
+    SCOPED_TRACE(batch);
+    const std::string out = "out" + std::to_string(k), dest = "dest" + std::to_string(k);
+    ++k;
+    ASSERT_EQ(0, Sh("'" + batch + "' split work " + out + " --shards 2 --vork '" VORK_BINARY "'"))
+        << err_;
+    ASSERT_EQ(0, Sh("'" + batch + "' run " + out + " --vork late-vork")) << err_;
+    ASSERT_EQ(0, Sh("'" + batch + "' gather " + out + " " + dest)) << err_;
+    const auto rows = OutputRows(dest);
+    EXPECT_EQ(3 * kStations.size(), rows.size());
+    for (const auto& cols : rows) {
+      const std::string text = ReadFile(Path(dest + "/" + cols[7]));
+      if (cols[7].size() > 4 && cols[7].compare(cols[7].size() - 4, 4, ".DLY") == 0) {
+        EXPECT_TRUE(text.size() > 6 && text.compare(text.size() - 6, 6, "late\r\n") == 0) << cols[7];
+      }
+      EXPECT_EQ(stats::Sha256Hex(text), cols[8]) << cols[7];
+      EXPECT_EQ(stats::Sha256Hex(MaskRunDate(text)), cols[9]) << cols[7];
+    }
+  }
+}
+
 // Names are bytes: a station whose name holds a byte beyond ASCII (one
 // character a byte in the run list) or a blank has its files under those
 // bytes in every shard, marker, manifest and message.
