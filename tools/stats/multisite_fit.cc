@@ -669,13 +669,28 @@ multisite::LatentCorrelations FitLatentCorrelations(
       bool said_occ = false, said_amt = false, said_t[3] = {};
       const bool cycle = g.window == kAnnualCycle;
       double values[12][kSlotCount], occ_weight[12], kept_rho[12];
+      // Each month's window, its days, the shift a run's misses ask for and
+      // its target statistics, for both passes below.
+      struct MonthInputs {
+        std::vector<int> window;
+        PairMonth w;
+        TargetShift shift;
+        PairSummary target;
+      };
+      MonthInputs inputs[12];
+      for (int m = 1; m <= 12; ++m) {
+        MonthInputs& in = inputs[m - 1];
+        in.window = WindowMonths(m, g.window);
+        in.w = sum(in.window);
+        if (shifts != nullptr) in.shift = (*shifts)[p * 12 + m - 1];
+        in.target = SummarisePair(g, a, b, m);
+      }
       // The amounts first: their deviates decide which wet draws both keep.
       for (int m = 1; m <= 12; ++m) {
-        const std::vector<int> window = WindowMonths(m, g.window);
-        const PairMonth w = sum(window);
-        TargetShift shift;
-        if (shifts != nullptr) shift = (*shifts)[p * 12 + m - 1];
-        const PairSummary target = SummarisePair(g, a, b, m);
+        const std::vector<int>& window = inputs[m - 1].window;
+        const PairMonth& w = inputs[m - 1].w;
+        const TargetShift& shift = inputs[m - 1].shift;
+        const PairSummary& target = inputs[m - 1].target;
         const PairMonth& counts = cycle ? whole : w;
         double rho_amt, rho_corner = 0;
         if (counts.amount.n >= kMinAmountPairs && !std::isnan(target.amount)) {
@@ -708,13 +723,12 @@ multisite::LatentCorrelations FitLatentCorrelations(
       day_by_day = !draws[a].kept.empty() && !draws[b].kept.empty();
       if (day_by_day) DayByDayJointWet(draws[a], draws[b], kRhoGrid, kept_rho, &grid);
       for (int m = 1; m <= 12; ++m) {
-        const std::vector<int> window = WindowMonths(m, g.window);
-        const PairMonth w = sum(window);
-        TargetShift shift;
-        if (shifts != nullptr) shift = (*shifts)[p * 12 + m - 1];
+        const std::vector<int>& window = inputs[m - 1].window;
+        const PairMonth& w = inputs[m - 1].w;
+        const TargetShift& shift = inputs[m - 1].shift;
         // The month's own statistics or, with the annual cycle, the cycle's
         // (all the year's days stand behind them).
-        const PairSummary target = SummarisePair(g, a, b, m);
+        const PairSummary& target = inputs[m - 1].target;
         const PairMonth& counts = cycle ? whole : w;
         const double kept_rho_m = kept_rho[m - 1];
         double rho_occ;
